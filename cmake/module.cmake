@@ -1,0 +1,22 @@
+# Glanceway.aex: the shared object the host loads. JUCE and the product code are linked in with
+# hidden symbols; the version script lets only EntryPointFunc out, and --no-undefined makes a
+# missing library a link error rather than a failed dlopen.
+add_library(Glanceway MODULE
+    preview_panel/GlancewayEntryPoint.cpp
+    resources/GlancewayPiPL.cpp)
+set_target_properties(Glanceway PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME "Glanceway"
+    SUFFIX ".aex"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_compile_options(Glanceway PRIVATE -fno-gnu-unique)
+target_link_libraries(Glanceway PRIVATE
+    $<LINK_LIBRARY:WHOLE_ARCHIVE,glanceway_core>
+    $<LINK_LIBRARY:WHOLE_ARCHIVE,glanceway_module_glue>
+    glanceway_juce)
+target_link_options(Glanceway PRIVATE
+    -Wl,--no-undefined
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/resources/Glanceway.map)
+set_property(TARGET Glanceway APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/resources/Glanceway.map)

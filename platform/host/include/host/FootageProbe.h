@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace glanceway_host
+{
+
+/** Looks into a media file (with FFmpeg's libavformat) for what the host reports about footage:
+    whether it has moving video and sound, its frame size, frame rate and duration. */
+class FootageProbe
+{
+public:
+    struct Result
+    {
+        bool ok = false;
+        std::string error;
+        bool hasVideo = false;     // a video stream that is not a single still picture
+        bool hasAudio = false;
+        int width = 0, height = 0;
+        double fps = 0;
+        double durationSeconds = 0;
+    };
+
+    static Result probe (const std::string& path);
+};
+
+} // namespace glanceway_host

@@ -1,0 +1,370 @@
+// glanceway-host: the stand-in After Effects as a program. It loads a module file, drives it for a
+// while the way the host would, and prints what happened.
+#include <host/DemoProject.h>
+#include <host/ProjectFile.h>
+#include <host/StandInHost.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace glanceway_host;
+
+namespace
+{
+    void usage()
+    {
+        std::fprintf (stderr,
+            "usage: glanceway-host --module PATH [--ticks N] [--scheme dark|light] [--switch-scheme-at N]\n"
+            "                      [--data FILE] [--major N] [--minor N] [--plugin-id N] [--fast]\n"
+            "                      [--open-panels] [--log] [--project FILE] [--write-demo DIR]\n"
+            "                      [--select NAME] [--select-at N:NAME] [--flyout] [--flyout-command N:ID]\n"
+            "                      [--resize WxH] [--snapshot FILE]\n"
+            "  --module PATH         the module file (an absolute path; a relative one is made absolute)\n"
+            "  --ticks N             idle ticks to run, about 30 a second (default 90)\n"
+            "  --scheme S            the host's interface colours at start (default dark)\n"
+            "  --switch-scheme-at N  switch to the other scheme before tick N\n"
+            "  --data FILE           persistent data file, read at start and written at unload\n"
+            "  --major/--minor N     host API version given to the module (default 112.0)\n"
+            "  --plugin-id N         plug-in id given to the module (default 42)\n"
+            "  --fast                run the ticks as fast as possible instead of in real time\n"
+            "  --open-panels         choose every panel entry the module put into the Window menu\n"
+            "  --log                 print the whole call log\n"
+            "  --project FILE        the host's project (JSON: folders, compositions, footage)\n"
+            "  --write-demo DIR      write a demo project into DIR (and open it unless --project is given)\n"
+            "  --select NAME         select a project item before the first tick\n"
+            "  --select-at N:NAME    select a project item before tick N\n"
+            "  --flyout              print the flyout menu of every open panel after the ticks\n"
+            "  --flyout-command N:ID send flyout command ID to the open panels before tick N\n"
+            "  --resize WxH          resize the opened panels' containers (sends WM_SIZING)\n"
+            "  --snapshot FILE       write a PNG of the first open panel after the ticks\n");
+    }
+
+    bool parseInt (const char* s, long& out)
+    {
+        char* end = nullptr;
+        out = std::strtol (s, &end, 10);
+        return end != s && *end == 0;
+    }
+
+    std::string absolute (const std::string& path)
+    {
+        if (! path.empty() && path[0] == '/')
+            return path;
+        char* real = ::realpath (path.c_str(), nullptr);
+        if (real == nullptr)
+            return path;
+        std::string out (real);
+        std::free (real);
+        return out;
+    }
+
+    std::string printable (const std::string& value)
+    {
+        std::string out;
+        for (unsigned char c : value)
+        {
+            if (c == '\n') out += "\\n";
+            else if (c == '\t') out += "\\t";
+            else if (c < 0x20 || c == 0x7F) { char b[8]; std::snprintf (b, sizeof b, "\\x%02X", c); out += b; }
+            else out += (char) c;
+        }
+        return out;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    HostOptions options;
+    std::string modulePath;
+    long ticks = 90, switchAt = -1;
+    bool fast = false, openPanels = false, printLog = false, printFlyout = false;
+    std::string projectPath, demoDir, snapshotPath;
+    long resizeW = 0, resizeH = 0;
+    std::multimap<long, std::string> selections;
+    std::multimap<long, long> flyoutCommands;
+
+    // "N:rest" for the scheduled options.
+    auto scheduled = [] (const char* v, long& tick, std::string& rest)
+    {
+        const char* colon = std::strchr (v, ':');
+        if (colon == nullptr)
+            return false;
+        std::string n (v, (std::size_t) (colon - v));
+        rest = colon + 1;
+        return parseInt (n.c_str(), tick) && tick >= 0;
+    };
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        auto value = [&] () -> const char*
+        {
+            if (i + 1 >= argc)
+            {
+                std::fprintf (stderr, "glanceway-host: %s needs a value\n", a.c_str());
+                std::exit (64);
+            }
+            return argv[++i];
+        };
+        long n = 0;
+        if (a == "--module")                 modulePath = value();
+        else if (a == "--ticks" && parseInt (value(), n) && n >= 0) ticks = n;
+        else if (a == "--scheme")            options.colorScheme = value();
+        else if (a == "--switch-scheme-at" && parseInt (value(), n)) switchAt = n;
+        else if (a == "--data")              options.persistentDataFile = value();
+        else if (a == "--major" && parseInt (value(), n)) options.majorVersion = (A_long) n;
+        else if (a == "--minor" && parseInt (value(), n)) options.minorVersion = (A_long) n;
+        else if (a == "--plugin-id" && parseInt (value(), n)) options.pluginId = (A_long) n;
+        else if (a == "--fast")              fast = true;
+        else if (a == "--open-panels")       openPanels = true;
+        else if (a == "--log")               printLog = true;
+        else if (a == "--project")           projectPath = value();
+        else if (a == "--write-demo")        demoDir = value();
+        else if (a == "--select")            selections.emplace (0, value());
+        else if (a == "--flyout")            printFlyout = true;
+        else if (a == "--snapshot")          snapshotPath = value();
+        else if (a == "--select-at" || a == "--flyout-command")
+        {
+            long tick = 0;
+            std::string rest;
+            long id = 0;
+            if (! scheduled (value(), tick, rest) || (a == "--flyout-command" && ! parseInt (rest.c_str(), id)))
+            {
+                std::fprintf (stderr, "glanceway-host: %s takes TICK:%s\n", a.c_str(), a == "--select-at" ? "NAME" : "ID");
+                return 64;
+            }
+            if (a == "--select-at")
+                selections.emplace (tick, rest);
+            else
+                flyoutCommands.emplace (tick, id);
+        }
+        else if (a == "--resize")
+        {
+            const char* v = value();
+            if (std::sscanf (v, "%ldx%ld", &resizeW, &resizeH) != 2 || resizeW <= 0 || resizeH <= 0)
+            {
+                std::fprintf (stderr, "glanceway-host: --resize takes WIDTHxHEIGHT\n");
+                return 64;
+            }
+        }
+        else if (a == "--help" || a == "-h") { usage(); return 0; }
+        else
+        {
+            std::fprintf (stderr, "glanceway-host: bad argument %s\n", a.c_str());
+            usage();
+            return 64;
+        }
+    }
+    if (modulePath.empty())
+    {
+        usage();
+        return 64;
+    }
+    if (options.colorScheme != "dark" && options.colorScheme != "light")
+    {
+        std::fprintf (stderr, "glanceway-host: unknown scheme %s (dark or light)\n", options.colorScheme.c_str());
+        return 64;
+    }
+    modulePath = absolute (modulePath);
+
+    StandInHost host (options);
+    std::printf ("glanceway-host: API %d.%d, plug-in id %d, %s interface\n", (int) options.majorVersion,
+                 (int) options.minorVersion, (int) options.pluginId, options.colorScheme.c_str());
+
+    if (! demoDir.empty())
+    {
+        std::string error;
+        if (! DemoProject::write (demoDir, error))
+        {
+            std::fprintf (stderr, "glanceway-host: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf ("demo project written to %s\n", demoDir.c_str());
+        if (projectPath.empty())
+            projectPath = demoDir + "/project.json";
+    }
+    if (! projectPath.empty())
+    {
+        std::string error;
+        if (! ProjectFile::loadFile (projectPath, host.project(), error))
+        {
+            std::fprintf (stderr, "glanceway-host: project not opened: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf ("project: %s, %zu items\n", projectPath.c_str(), host.project().items().size());
+        for (const auto* item : host.project().items())
+            std::printf ("  #%d %-10s %s%s\n", (int) item->id,
+                         item->type == AEGP_ItemType_FOLDER ? "folder" : item->type == AEGP_ItemType_COMP ? "comp" : "footage",
+                         item->name.c_str(), item->missing && item->type == AEGP_ItemType_FOOTAGE ? " (file missing)" : "");
+    }
+    if (! options.persistentDataFile.empty())
+    {
+        const auto& l = host.persistentDataLoad();
+        std::printf ("persistent data: %s: %s\n", options.persistentDataFile.c_str(),
+                     l.status == PersistentData::LoadOutcome::Status::loaded ? "read"
+                     : l.status == PersistentData::LoadOutcome::Status::noFile ? "no file yet (first run)"
+                     : ("NOT READ, will be left untouched: " + l.message).c_str());
+    }
+
+    std::printf ("module: %s\n", modulePath.c_str());
+    const A_Err loadError = host.loadModule (modulePath);
+    const auto& report = host.loadReport();
+    if (report.haveResource)
+        std::printf ("registration: name \"%s\", category \"%s\", kind \"%s\", version %s, entry point \"%s\"\n",
+                     report.resource.name.c_str(), report.resource.category.c_str(), report.resource.kind.c_str(),
+                     report.resource.versionText().c_str(), report.resource.entryPoint.c_str());
+    if (loadError != A_Err_NONE)
+    {
+        std::printf ("load: FAILED (%s), error %d: %s\n", LoadReport::stageName (report.stage), (int) loadError,
+                     report.message.c_str());
+        if (printLog)
+            std::printf ("\ncall log:\n%s", host.callLog().text().c_str());
+        return 1;
+    }
+    std::printf ("load: %s returned 0, global refcon %p\n", report.resource.entryPoint.c_str(), (void*) host.globalRefcon());
+
+    std::printf ("hooks registered, in order:\n");
+    int n = 0;
+    for (const auto& h : host.hooks().all())
+        std::printf ("  %d. %s, refcon %p\n", ++n, h.describe().c_str(), h.refcon);
+
+    const auto windowMenu = host.showMenu (AEGP_Menu_WINDOW);
+    std::printf ("Window menu:\n");
+    for (const auto& e : windowMenu)
+    {
+        const auto st = host.menus().state (e.command);
+        std::printf ("  %-22s command %d%s%s%s\n", e.name.c_str(), (int) e.command, e.fromModule ? ", from the module" : "",
+                     st.enabled ? "" : ", disabled", st.checked ? ", checked" : "");
+    }
+
+    if (openPanels)
+    {
+        for (const auto& e : windowMenu)
+            if (e.fromModule)
+            {
+                const auto outcome = host.chooseMenuEntry (AEGP_Menu_WINDOW, e.name);
+                std::printf ("chose Window > %s: %s, hook result %d\n", e.name.c_str(),
+                             outcome.handled ? "handled" : "not handled", (int) outcome.error);
+            }
+        host.servePendingPanelActions();
+        for (auto* p : host.panels().all())
+            if (p->open)
+            {
+                std::printf ("panel \"%s\" open, title \"%s\", container %p\n", p->matchName.c_str(), p->title.c_str(),
+                             (void*) p->container);
+                if (resizeW > 0)
+                    std::printf ("  resized to %ldx%ld: %s\n", resizeW, resizeH,
+                                 host.resizePanel (p->matchName, (int) resizeW, (int) resizeH) ? "sent WM_SIZING" : "no container");
+            }
+    }
+
+    auto openPanelNames = [&]
+    {
+        std::vector<std::string> names;
+        for (auto* p : host.panels().all())
+            if (p->open)
+                names.push_back (p->matchName);
+        return names;
+    };
+    auto selectNamed = [&] (const std::string& name, long tick)
+    {
+        auto* item = host.project().itemNamed (name);
+        if (item == nullptr)
+            std::printf ("tick %ld: no project item \"%s\" to select\n", tick, name.c_str());
+        else
+            std::printf ("tick %ld: selected \"%s\"\n", tick, name.c_str());
+        host.project().select (item);
+    };
+
+    const int bgBefore = host.colors().backgroundReads, idsBefore = host.colors().colorReads;
+    int bgAtSwitch = 0, idsAtSwitch = 0;
+    const std::string otherScheme = options.colorScheme == "dark" ? "light" : "dark";
+    auto beforeTick = [&] (int tick)
+    {
+        for (auto [it, end] = selections.equal_range (tick); it != end; ++it)
+            selectNamed (it->second, tick);
+        for (auto [it, end] = flyoutCommands.equal_range (tick); it != end; ++it)
+            for (const auto& name : openPanelNames())
+                std::printf ("tick %d: flyout command %ld to \"%s\": %d\n", tick, it->second, name.c_str(),
+                             (int) host.panelFlyoutCommand (name, (AEGP_FlyoutMenuCmdID) it->second));
+        if (tick == switchAt)
+        {
+            bgAtSwitch = host.colors().backgroundReads;
+            idsAtSwitch = host.colors().colorReads;
+            host.setColorScheme (otherScheme);
+        }
+    };
+    if (fast)
+        for (long t = 0; t < ticks; ++t)
+        {
+            beforeTick ((int) t);
+            host.runIdleTicks (1);
+        }
+    else
+        host.runRealTime ((int) ticks, beforeTick);
+
+    std::printf ("ran %ld idle ticks%s", ticks, fast ? " (fast)" : " (real time)");
+    if (switchAt >= 0 && switchAt < ticks)
+        std::printf (", colour scheme switched to %s before tick %ld", otherScheme.c_str(), switchAt);
+    std::printf ("\n");
+    std::printf ("colours read at start: background %d times, colour ids %d times\n", bgBefore, idsBefore);
+    if (switchAt >= 0 && switchAt < ticks)
+        std::printf ("colours read before the switch: background %d, ids %d; after it: background %d, ids %d\n",
+                     bgAtSwitch - bgBefore, idsAtSwitch - idsBefore, host.colors().backgroundReads - bgAtSwitch,
+                     host.colors().colorReads - idsAtSwitch);
+    else
+        std::printf ("colours read while idle: background %d times, colour ids %d times\n",
+                     host.colors().backgroundReads - bgBefore, host.colors().colorReads - idsBefore);
+
+    if (printFlyout)
+        for (const auto& name : openPanelNames())
+        {
+            const auto menu = host.panelFlyout (name);
+            std::printf ("flyout of \"%s\" (result %d, %d entries):\n", name.c_str(), (int) menu.error, (int) menu.reportedCount);
+            for (const auto& e : menu.entries)
+            {
+                static const char* marks[] = { "  ", "x ", "o ", "--" };
+                std::printf ("  %s%s%s%s", e.indent > 1 ? "    " : "", marks[e.mark >= 0 && e.mark <= 3 ? e.mark : 0],
+                             e.hasText ? e.text.c_str() : "", e.enabled ? "" : " (disabled)");
+                if (e.command != 0)
+                    std::printf ("  [%d]", (int) e.command);
+                std::printf ("\n");
+            }
+        }
+    if (! snapshotPath.empty())
+    {
+        std::string error;
+        const auto names = openPanelNames();
+        if (names.empty())
+            std::printf ("snapshot: no open panel\n");
+        else if (host.snapshotPanel (names.front(), snapshotPath, error))
+            std::printf ("snapshot of \"%s\" written to %s\n", names.front().c_str(), snapshotPath.c_str());
+        else
+            std::printf ("snapshot: %s\n", error.c_str());
+    }
+
+    const A_Err deathError = host.unload();
+    std::printf ("unload: death hook returned %d, module closed\n", (int) deathError);
+
+    std::printf ("settings stored (persistent data):\n");
+    if (host.persistentData().sections().empty())
+        std::printf ("  none\n");
+    for (const auto& [section, keys] : host.persistentData().sections())
+        for (const auto& [key, value] : keys)
+            std::printf ("  [%s] %s = \"%s\"\n", section.c_str(), key.c_str(), printable (value).c_str());
+    if (! options.persistentDataFile.empty())
+        std::printf ("persistent data file: %s\n", host.persistentDataSaveProblem().empty()
+                                                     ? ("written to " + options.persistentDataFile).c_str()
+                                                     : ("NOT written: " + host.persistentDataSaveProblem()).c_str());
+
+    const auto balance = host.balance();
+    std::printf ("%s", balance.text().c_str());
+    if (printLog)
+        std::printf ("\ncall log:\n%s", host.callLog().text().c_str());
+    return balance.ok() && deathError == A_Err_NONE ? 0 : 2;
+}

@@ -1,0 +1,19 @@
+#include "Glanceway.h"
+#include "GlancewayMainPanel.h"
+
+const juce::String productName ("Glanceway");
+
+Glanceway::Glanceway (const SPBasicSuite* basicSuite, A_long majorVersion, A_long minorVersion, AEGP_PluginID pluginId)
+    : AEPlugin (basicSuite, majorVersion, minorVersion, pluginId)
+{
+    registerPanel ("Glanceway", "Glanceway", "QK Glanceway Main Panel", &createMainPanel);
+}
+
+Glanceway::~Glanceway()
+{
+}
+
+std::shared_ptr<AEPanel> createMainPanel (HWND containerWindow, AEGP_PanelH panelHandle, const AEPanelInfo& info)
+{
+    return std::make_shared<GlancewayMainPanel> (panelHandle, containerWindow, info);
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test under
+# them, on an X display of its own when there is none.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+build_dir="${GLANCEWAY_TEST_BUILD_DIR:-build-test}"
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLANCEWAY_SANITIZE=ON
+cmake --build "$build_dir" -j"$(nproc)"
+
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_odr_violation=0:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+bash scripts/with-display.sh ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a command with an X display: the current one if there is one, else a private Xvfb.
+set -euo pipefail
+
+if [ -n "${DISPLAY:-}" ]; then
+    exec "$@"
+fi
+
+for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+
+Xvfb "$display" -noreset -nolisten tcp -screen 0 1600x1200x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+done
+
+DISPLAY="$display" "$@"

@@ -1,0 +1,354 @@
+// QKHttpRequest::perform against a loopback server: what a transfer reports, how it fails, and
+// that it leaves no thread behind.
+#include "LoopbackHttpServer.h"
+#include "UpdateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+using namespace updatetest;
+using Reply = LoopbackHttpServer::Reply;
+
+namespace
+{
+    struct Stage
+    {
+        int stage;
+        juce::int64 position, total;
+    };
+
+    struct StageLog
+    {
+        QKHttpProgressCallback callback (std::function<bool (int stage, int index)> answer = {})
+        {
+            return [this, answer] (int stage, juce::int64 position, juce::int64 total)
+            {
+                stages.push_back ({ stage, position, total });
+                return answer == nullptr || answer (stage, (int) stages.size() - 1);
+            };
+        }
+
+        std::vector<int> stageNumbers() const
+        {
+            std::vector<int> numbers;
+            for (auto& s : stages)
+                numbers.push_back (s.stage);
+            return numbers;
+        }
+
+        std::vector<Stage> stages;
+    };
+
+    QKHttpRequest getRequest (const LoopbackHttpServer& server, const std::string& path = "/")
+    {
+        return QKHttpRequest (juce::URL (server.url (path)), false, {});
+    }
+
+    long long msSince (std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    /** Headers promising `promised` bytes, then only the first `sent` of them, then silence. */
+    Reply stallingReply (int promised, int sent, int holdMs)
+    {
+        Reply r;
+        r.bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string (promised)
+                  + "\r\n\r\n" + std::string ((size_t) sent, 'x');
+        r.holdOpenMs = holdMs;
+        return r;
+    }
+}
+
+TEST (HttpTransfer, HttpErrorStatusWithBodyIsACompleteTransfer)
+{
+    const std::string html = "<html><body>Not here</body></html>";
+    LoopbackHttpServer server ([&] (auto&, int) { return LoopbackHttpServer::reply (html, 404, "text/html"); });
+
+    const auto response = getRequest (server, "/missing").perform ({});
+
+    EXPECT_EQ (response.result, QKHttpResult::ok);
+    EXPECT_EQ (response.statusCode, 404);
+    EXPECT_EQ (response.getBodyAsString(), juce::String (html));
+    // Keys compare without case. (JUCE's curl stream drops the first header field of a reply,
+    // here Content-Type, so the test looks at a later one.)
+    EXPECT_EQ (response.headers["content-length"], juce::String ((int) html.size()));
+    EXPECT_EQ (response.headers["CONTENT-LENGTH"], juce::String ((int) html.size()));
+    EXPECT_EQ (response.headers["Connection"], "close");
+    ASSERT_EQ (server.numRequests(), 1);
+    EXPECT_EQ (server.getRequests()[0].method, "GET");
+}
+
+TEST (HttpTransfer, ProgressStagesOfACompleteTransfer)
+{
+    const std::string body (5000, 'b');
+    LoopbackHttpServer server ([&] (auto&, int) { return LoopbackHttpServer::reply (body); });
+    StageLog log;
+
+    const auto response = getRequest (server).perform (log.callback());
+
+    ASSERT_EQ (response.result, QKHttpResult::ok);
+    ASSERT_GE (log.stages.size(), 4u);
+
+    EXPECT_EQ (log.stages.front().stage, QKHttpRequest::stageStarted);
+    EXPECT_EQ (log.stages.front().position, 0);
+    EXPECT_EQ (log.stages[1].stage, QKHttpRequest::stageTransferring);   // right after connecting
+    EXPECT_EQ (log.stages[1].position, 0);
+    EXPECT_EQ (log.stages[1].total, 5000);
+
+    for (size_t i = 2; i + 1 < log.stages.size(); ++i)
+        EXPECT_EQ (log.stages[i].stage, QKHttpRequest::stageTransferring);
+
+    EXPECT_EQ (log.stages[log.stages.size() - 2].position, 5000);        // the last poll saw it all
+    EXPECT_EQ (log.stages.back().stage, QKHttpRequest::stageFinished);
+    EXPECT_EQ (log.stages.back().position, 5000);
+    EXPECT_EQ (log.stages.back().total, 5000);
+}
+
+TEST (HttpTransfer, BodyTextFollowsItsByteOrderMark)
+{
+    const auto text = juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93 {\"a\":1}");
+    const auto utf8 = std::string (text.toRawUTF8());
+
+    auto utf16 = [&] (bool littleEndian)
+    {
+        std::string bytes = littleEndian ? "\xff\xfe" : "\xfe\xff";
+        for (auto p = text.toUTF16(); ! p.isEmpty(); ++p)
+        {
+            const auto unit = (juce::uint16) *p;   // all of this text is in the basic plane
+            const char lo = (char) (unit & 0xff), hi = (char) (unit >> 8);
+            bytes += littleEndian ? std::string { lo, hi } : std::string { hi, lo };
+        }
+        return bytes;
+    };
+
+    const std::vector<std::pair<std::string, std::string>> bodies {
+        { "UTF-8",             utf8 },
+        { "UTF-8 with BOM",    "\xef\xbb\xbf" + utf8 },
+        { "UTF-16 LE with BOM", utf16 (true) },
+        { "UTF-16 BE with BOM", utf16 (false) },
+    };
+
+    for (const auto& [name, bytes] : bodies)
+    {
+        SCOPED_TRACE (name);
+        LoopbackHttpServer server ([&] (auto&, int) { return LoopbackHttpServer::reply (bytes, 200, "text/plain"); });
+
+        const auto response = getRequest (server).perform ({});
+
+        ASSERT_EQ (response.result, QKHttpResult::ok);
+        EXPECT_EQ (response.body.getSize(), bytes.size());
+        EXPECT_EQ (response.getBodyAsString(), text);
+    }
+}
+
+TEST (HttpTransfer, BodyInMemoryIsCappedAtOneMebibyte)
+{
+    constexpr size_t limit = 1 << 20;
+
+    struct Case { const char* name; size_t size; bool announced; int expected; };
+    const Case cases[] {
+        { "exactly the limit",            limit,     true,  QKHttpResult::ok },
+        { "one byte over, announced",     limit + 1, true,  QKHttpResult::bodyTooLarge },
+        { "far over, length not given",   3 * limit, false, QKHttpResult::bodyTooLarge },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoopbackHttpServer server ([&] (auto&, int)
+        {
+            Reply r;
+            r.bytes = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+            if (c.announced)
+                r.bytes += "Content-Length: " + std::to_string (c.size) + "\r\n";
+            r.bytes += "Connection: close\r\n\r\n" + std::string (c.size, 'z');
+            return r;
+        });
+        StageLog log;
+
+        const auto response = getRequest (server).perform (log.callback());
+
+        EXPECT_EQ (response.result, c.expected);
+
+        if (c.expected == QKHttpResult::ok)
+        {
+            EXPECT_EQ (response.body.getSize(), c.size);
+            EXPECT_EQ (log.stages.back().stage, QKHttpRequest::stageFinished);
+        }
+        else
+        {
+            EXPECT_EQ (response.body.getSize(), 0u);
+            EXPECT_EQ (response.headers.size(), 0);
+            EXPECT_EQ (log.stages.back().stage, QKHttpRequest::stageFailed);
+        }
+    }
+}
+
+TEST (HttpTransfer, ReplyWithoutHeaderFieldsOrBodyCountsAsNoConnection)
+{
+    LoopbackHttpServer server ([] (auto&, int) { Reply r; r.bytes = "HTTP/1.0 200 OK\r\n\r\n"; return r; });
+
+    const auto response = getRequest (server).perform ({});
+
+    EXPECT_EQ (server.numRequests(), 1);
+    EXPECT_EQ (response.result, QKHttpResult::noConnection);
+    EXPECT_EQ (response.statusCode, 200);
+}
+
+TEST (HttpTransfer, BodyCutShortIsAFailedTransfer)
+{
+    // The server promises 1000 bytes, sends 10 and hangs up: a partial body is not a reply.
+    LoopbackHttpServer server ([] (auto&, int) { return stallingReply (1000, 10, 0); });
+    StageLog log;
+
+    const auto response = getRequest (server).perform (log.callback());
+
+    EXPECT_EQ (response.result, QKHttpResult::noConnection);
+    EXPECT_EQ (response.body.getSize(), 0u);
+    EXPECT_EQ (log.stages.back().stage, QKHttpRequest::stageFailed);
+}
+
+TEST (HttpTransfer, RefusedConnection)
+{
+    const auto url = "http://127.0.0.1:" + std::to_string (LoopbackHttpServer::unusedPort()) + "/";
+    StageLog log;
+
+    const auto response = QKHttpRequest (juce::URL (url)).perform (log.callback());
+
+    EXPECT_EQ (response.result, QKHttpResult::noConnection);
+    EXPECT_EQ (response.statusCode, 0);
+    EXPECT_EQ (log.stageNumbers(), (std::vector<int> { QKHttpRequest::stageStarted, QKHttpRequest::stageFailed }));
+}
+
+TEST (HttpTransfer, StalledBodyGivesUpAfterTheTransferLimitAndHangsUp)
+{
+    ScopedLimits limits (quickLimits (600));
+    LoopbackHttpServer server ([] (auto&, int) { return stallingReply (100, 10, 20000); });
+    const int threadsBefore = countThreads();
+    StageLog log;
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto response = getRequest (server).perform (log.callback());
+    const auto took = msSince (start);
+
+    EXPECT_EQ (response.result, QKHttpResult::timedOut);
+    EXPECT_EQ (response.statusCode, 200);
+    EXPECT_EQ (response.headers.size(), 0);
+    EXPECT_EQ (response.body.getSize(), 0u);
+    EXPECT_EQ (log.stages.back().stage, QKHttpRequest::stageFailed);
+    EXPECT_GE (took, 550);
+    EXPECT_LT (took, 3000);
+
+    // 600 ms in 50 ms polls: 12 progress calls while reading, after the first stage 3.
+    int polls = 0;
+    for (size_t i = 2; i < log.stages.size(); ++i)
+        polls += log.stages[i].stage == QKHttpRequest::stageTransferring ? 1 : 0;
+    EXPECT_EQ (polls, 12);
+
+    // The stream was cancelled, not abandoned: the connection is closed and the reader is gone.
+    EXPECT_TRUE (server.waitForClientHangUps (1, 2000));
+    EXPECT_EQ (countThreads(), threadsBefore);
+}
+
+TEST (HttpTransfer, ServerThatNeverAnswersEndsWithTheConnectionTimeout)
+{
+    ScopedLimits limits (quickLimits (60000, 1000));
+    LoopbackHttpServer server ([] (auto&, int) { Reply r; r.holdOpenMs = 20000; return r; });
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto response = getRequest (server).perform ({});
+
+    EXPECT_EQ (response.result, QKHttpResult::noConnection);
+    EXPECT_LT (msSince (start), 5000);
+}
+
+TEST (HttpTransfer, ProgressCallbackStops)
+{
+    struct Case { const char* name; int stopAtCall; bool expectRequest; };
+    const Case cases[] {
+        { "at the start, before connecting", 0, false },
+        { "right after connecting",          1, true },
+        { "while the body is read",          4, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScopedLimits limits (quickLimits (5000));
+        LoopbackHttpServer server ([] (auto&, int) { return stallingReply (100, 10, 20000); });
+        StageLog log;
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto response = getRequest (server).perform (log.callback ([&] (int, int index) { return index != c.stopAtCall; }));
+
+        EXPECT_EQ (response.result, QKHttpResult::cancelled);
+        EXPECT_LT (msSince (start), 2500);
+        EXPECT_EQ (server.numRequests(), c.expectRequest ? 1 : 0);
+        EXPECT_EQ (response.body.getSize(), 0u);
+        EXPECT_EQ ((int) log.stages.size(), c.stopAtCall + 1 + (c.stopAtCall >= 2 ? 1 : 0));   // a stop while reading reports stage 5
+    }
+}
+
+TEST (HttpTransfer, AbortRequestStopsAStalledTransferPromptly)
+{
+    LoopbackHttpServer server ([] (auto&, int) { return stallingReply (100, 10, 20000); });
+    const int threadsBefore = countThreads();
+    const auto start = std::chrono::steady_clock::now();
+
+    const auto response = getRequest (server).perform ({}, [&] { return msSince (start) > 300; });
+
+    EXPECT_EQ (response.result, QKHttpResult::cancelled);
+    EXPECT_LT (msSince (start), 1500);
+    EXPECT_TRUE (server.waitForClientHangUps (1, 2000));
+    EXPECT_EQ (countThreads(), threadsBefore);
+}
+
+TEST (HttpTransfer, DownloadIntoATargetFile)
+{
+    const std::string body = "file body \x01\x02\x03";
+    LoopbackHttpServer server ([&] (auto&, int) { return LoopbackHttpServer::reply (body, 200, "application/octet-stream"); });
+    juce::TemporaryFile folder;
+    const auto target = folder.getFile().getChildFile ("new folder").getChildFile ("download.bin");
+
+    const auto response = QKHttpRequest (juce::URL (server.url ("/")), false, target.getFullPathName()).perform ({});
+
+    EXPECT_EQ (response.result, QKHttpResult::ok);
+    EXPECT_EQ (response.body.getSize(), 0u);   // the body went to the file
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_EQ (written.toString(), juce::String::fromUTF8 (body.data(), (int) body.size()));
+    folder.getFile().deleteRecursively();
+}
+
+TEST (HttpTransfer, TargetFileChecksSendNothing)
+{
+    LoopbackHttpServer server ([] (auto&, int) { return LoopbackHttpServer::reply ("{}"); });
+    juce::TemporaryFile existing ("exists");
+    ASSERT_TRUE (existing.getFile().replaceWithText ("keep me"));
+    juce::TemporaryFile plainFile ("plain");
+    ASSERT_TRUE (plainFile.getFile().replaceWithText ("a file, not a folder"));
+
+    struct Case { const char* name; juce::String target; int expected; };
+    const Case cases[] {
+        { "an existing file",           existing.getFile().getFullPathName(),                          QKHttpResult::targetExists },
+        { "an existing folder",         juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName(), QKHttpResult::targetExists },
+        { "a folder that is a file",    plainFile.getFile().getChildFile ("x.bin").getFullPathName(),   QKHttpResult::targetNotWritable },
+        { "a relative path",            "relative/x.bin",                                               QKHttpResult::targetNotWritable },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StageLog log;
+        const auto response = QKHttpRequest (juce::URL (server.url ("/")), false, c.target).perform (log.callback());
+
+        EXPECT_EQ (response.result, c.expected);
+        EXPECT_TRUE (log.stages.empty());
+    }
+
+    EXPECT_EQ (server.numRequests(), 0);
+    EXPECT_EQ (existing.getFile().loadFileAsString(), "keep me");
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+/** A small HTTP server on 127.0.0.1 for the update tests: one connection at a time, each answered
+    with the reply its handler scripts (raw bytes, so malformed replies can be sent too). It
+    listens on loopback only, serves a bounded number of connections and stops by itself after
+    its lifetime, or when it is destroyed. */
+class LoopbackHttpServer
+{
+public:
+    struct Request
+    {
+        std::string method, path, body;
+        std::map<std::string, std::string> headers;  // lower-case names
+    };
+
+    struct Reply
+    {
+        std::string bytes;            // sent as they are
+        int holdOpenMs = 0;           // then keep the connection open this long, or until the client closes it
+        bool closeWithoutReply = false;
+    };
+
+    using Handler = std::function<Reply (const Request&, int index)>;
+
+    explicit LoopbackHttpServer (Handler handler, int lifetimeMs = 90000, int maxConnections = 64);
+    ~LoopbackHttpServer();
+
+    int getPort() const { return port; }
+    std::string url (const std::string& path) const;
+
+    int numRequests() const;
+    std::vector<Request> getRequests() const;
+    /** Connections whose client hung up while the server was holding them open. */
+    int numClientHangUps() const { return clientHangUps.load(); }
+
+    bool waitForRequests (int count, int timeoutMs) const;
+    bool waitForClientHangUps (int count, int timeoutMs) const;
+
+    /** A complete reply with a Content-Length and "Connection: close". */
+    static Reply reply (const std::string& body, int status = 200,
+                        const std::string& contentType = "application/json");
+
+    /** A port on 127.0.0.1 where nothing listens (bound once, then released). */
+    static int unusedPort();
+
+private:
+    void run();
+    void serve (int connection, int index);
+
+    Handler handler;
+    int listener = -1, port = 0;
+    const int lifetimeMs, maxConnections;
+    std::atomic<bool> stopping { false };
+    std::atomic<int> clientHangUps { 0 };
+    mutable std::mutex lock;
+    mutable std::condition_variable changed;
+    std::vector<Request> requests;
+    std::thread thread;
+};

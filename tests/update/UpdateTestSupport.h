@@ -1,0 +1,97 @@
+#pragma once
+
+#include "QKHttpRequest.h"
+#include "QKWebservice.h"
+
+#include <juce_events/juce_events.h>
+
+#include <dirent.h>
+#include <functional>
+
+namespace updatetest
+{
+    /** Runs the message loop until the condition holds or the time is up; true when it held. */
+    inline bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return condition();
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return true;
+    }
+
+    /** Delivers every message posted so far: a message posted now arrives after all of them. */
+    inline void drainMessages()
+    {
+        bool delivered = false;
+        juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+        dispatchUntil ([&delivered] { return delivered; }, 5000);
+    }
+
+    /** The threads of this process. */
+    inline int countThreads()
+    {
+        int count = 0;
+
+        if (auto* dir = ::opendir ("/proc/self/task"))
+        {
+            while (auto* entry = ::readdir (dir))
+                if (entry->d_name[0] != '.')
+                    ++count;
+
+            ::closedir (dir);
+        }
+
+        return count;
+    }
+
+    /** Waits (without dispatching) until the thread count has come down to `expected`. */
+    inline bool threadsSettleAt (int expected, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (countThreads() > expected)
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::Thread::sleep (5);
+        }
+
+        return true;
+    }
+
+    /** Shortens the transfer's timings for one test and restores them afterwards. */
+    struct ScopedLimits
+    {
+        explicit ScopedLimits (QKHttpRequest::Limits limits) : saved (QKHttpRequest::getLimits())
+        {
+            QKHttpRequest::setLimitsForTesting (limits);
+        }
+
+        ~ScopedLimits() { QKHttpRequest::setLimitsForTesting (saved); }
+
+        QKHttpRequest::Limits saved;
+    };
+
+    inline QKHttpRequest::Limits quickLimits (int transferLimitMs, int connectionTimeoutMs = 10000)
+    {
+        QKHttpRequest::Limits limits;
+        limits.pollIntervalMs = 50;
+        limits.transferLimitMs = transferLimitMs;
+        limits.connectionTimeoutMs = connectionTimeoutMs;
+        return limits;
+    }
+
+    /** The web-service base is abstract; the tests use it through this. */
+    struct TestWebservice : QKWebservice
+    {
+        ~TestWebservice() override = default;
+    };
+}

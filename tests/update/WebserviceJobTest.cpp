@@ -1,0 +1,258 @@
+// The web service's worker pool and its HTTP jobs: one reply per request on the message thread,
+// retries of what a retry can change, and a shutdown that leaves nothing running.
+#include "LoopbackHttpServer.h"
+#include "UpdateTestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+using namespace updatetest;
+using Reply = LoopbackHttpServer::Reply;
+
+namespace
+{
+    struct WebserviceJobTest : ::testing::Test
+    {
+        void TearDown() override { service.shutdown(); }
+
+        /** Sends one request and collects its replies (there must be exactly one). */
+        void send (const QKHttpRequest& request, QKHttpProgressCallback progress = {})
+        {
+            service.sendRequestAsync (request, [this] (const QKHttpResponse& r)
+            {
+                onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+                replies.push_back (r);
+            }, std::move (progress));
+        }
+
+        bool waitForReply (int timeoutMs = 10000)
+        {
+            return dispatchUntil ([this] { return ! replies.empty(); }, timeoutMs);
+        }
+
+        juce::ScopedJuceInitialiser_GUI juce;
+        TestWebservice service;
+        std::vector<QKHttpResponse> replies;
+        bool onMessageThread = true;
+    };
+
+    Reply noHeadersNoBody()
+    {
+        Reply r;
+        r.bytes = "HTTP/1.0 200 OK\r\n\r\n";
+        return r;
+    }
+
+    QKHttpRequest post (const LoopbackHttpServer& server)
+    {
+        return QKHttpRequest (juce::URL (server.url ("/ws")).withParameter ("a", "1"));
+    }
+}
+
+TEST_F (WebserviceJobTest, OneReplyOnTheMessageThread)
+{
+    LoopbackHttpServer server ([] (auto&, int) { return LoopbackHttpServer::reply ("{\"success\":true}"); });
+    std::atomic<bool> progressOnMessageThread { false };
+
+    send (post (server), [&] (int, juce::int64, juce::int64)
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            progressOnMessageThread = true;
+        return true;
+    });
+
+    ASSERT_TRUE (waitForReply());
+    drainMessages();
+
+    ASSERT_EQ (replies.size(), 1u);
+    EXPECT_TRUE (onMessageThread);
+    EXPECT_FALSE (progressOnMessageThread.load());
+    EXPECT_EQ (replies[0].result, QKHttpResult::ok);
+    EXPECT_EQ (replies[0].getBodyAsString(), "{\"success\":true}");
+    EXPECT_EQ (server.numRequests(), 1);
+}
+
+TEST_F (WebserviceJobTest, FailedTransferIsTriedFourTimesInAll)
+{
+    LoopbackHttpServer server ([] (auto&, int) { return noHeadersNoBody(); });
+
+    send (post (server));
+
+    ASSERT_TRUE (waitForReply());
+    drainMessages();
+
+    ASSERT_EQ (replies.size(), 1u);
+    EXPECT_EQ (replies[0].result, QKHttpResult::noConnection);
+    EXPECT_EQ (server.numRequests(), 4);
+
+    for (auto& request : server.getRequests())
+        EXPECT_EQ (request.body, "a=1");
+}
+
+TEST_F (WebserviceJobTest, RefusedConnectionIsTriedFourTimes)
+{
+    const auto url = "http://127.0.0.1:" + std::to_string (LoopbackHttpServer::unusedPort()) + "/";
+    std::atomic<int> attempts { 0 };
+
+    send (QKHttpRequest (juce::URL (url)), [&] (int stage, juce::int64, juce::int64)
+    {
+        attempts += stage == QKHttpRequest::stageStarted ? 1 : 0;
+        return true;
+    });
+
+    ASSERT_TRUE (waitForReply());
+    drainMessages();
+
+    ASSERT_EQ (replies.size(), 1u);
+    EXPECT_EQ (replies[0].result, QKHttpResult::noConnection);
+    EXPECT_EQ (attempts.load(), 4);
+}
+
+TEST_F (WebserviceJobTest, ARetryThatSucceedsDeliversTheGoodReply)
+{
+    LoopbackHttpServer server ([] (auto&, int index)
+    {
+        return index == 0 ? noHeadersNoBody() : LoopbackHttpServer::reply ("second");
+    });
+
+    send (post (server));
+
+    ASSERT_TRUE (waitForReply());
+    drainMessages();
+
+    ASSERT_EQ (replies.size(), 1u);
+    EXPECT_EQ (replies[0].result, QKHttpResult::ok);
+    EXPECT_EQ (replies[0].getBodyAsString(), "second");
+    EXPECT_EQ (server.numRequests(), 2);
+}
+
+TEST_F (WebserviceJobTest, StalledServerIsRetriedAndEndsTimedOut)
+{
+    ScopedLimits limits (quickLimits (400));
+    LoopbackHttpServer server ([] (auto&, int)
+    {
+        Reply r;
+        r.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc";
+        r.holdOpenMs = 20000;
+        return r;
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    send (post (server));
+
+    ASSERT_TRUE (waitForReply (20000));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+
+    ASSERT_EQ (replies.size(), 1u);
+    EXPECT_EQ (replies[0].result, QKHttpResult::timedOut);
+    EXPECT_EQ (server.numRequests(), 4);
+    EXPECT_GE (took, 4 * 400);
+    EXPECT_LT (took, 4 * 400 + 4000);
+}
+
+TEST_F (WebserviceJobTest, FailuresThatARetryCannotChangeAreNotRetried)
+{
+    struct Case { const char* name; std::function<Reply()> reply; QKHttpProgressCallback progress; int expected; int expectedRequests; };
+
+    const Case cases[] {
+        { "an oversized body", [] { return LoopbackHttpServer::reply (std::string ((1 << 20) + 10, 'o')); }, {}, QKHttpResult::bodyTooLarge, 1 },
+        { "a cancelled transfer", [] { return LoopbackHttpServer::reply ("{}"); },
+          [] (int stage, juce::int64, juce::int64) { return stage != QKHttpRequest::stageTransferring; }, QKHttpResult::cancelled, 1 },
+        { "an HTTP error status", [] { return LoopbackHttpServer::reply ("<html/>", 500, "text/html"); }, {}, QKHttpResult::ok, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        replies.clear();
+        LoopbackHttpServer server ([&] (auto&, int) { return c.reply(); });
+
+        send (post (server), c.progress);
+
+        ASSERT_TRUE (waitForReply());
+        drainMessages();
+
+        ASSERT_EQ (replies.size(), 1u);
+        EXPECT_EQ (replies[0].result, c.expected);
+        EXPECT_EQ (server.numRequests(), c.expectedRequests);
+    }
+}
+
+TEST_F (WebserviceJobTest, RequestsRunOneAfterTheOtherInOrder)
+{
+    LoopbackHttpServer server ([] (const LoopbackHttpServer::Request& r, int) { return LoopbackHttpServer::reply (r.body); });
+
+    for (int i = 0; i < 3; ++i)
+        send (QKHttpRequest (juce::URL (server.url ("/")).withParameter ("n", juce::String (i))));
+
+    ASSERT_TRUE (dispatchUntil ([this] { return replies.size() == 3; }, 10000));
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (replies[(size_t) i].getBodyAsString(), "n=" + juce::String (i));
+}
+
+TEST_F (WebserviceJobTest, ShutdownStopsTheRunningRequestDropsTheQueuedOneAndLeavesNoThread)
+{
+    const int threadsBefore = countThreads();
+    LoopbackHttpServer server ([] (auto&, int)
+    {
+        Reply r;
+        r.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc";
+        r.holdOpenMs = 30000;
+        return r;
+    });
+    const int serverThreads = 1;
+
+    send (post (server));
+    send (post (server));
+    ASSERT_TRUE (server.waitForRequests (1, 5000));
+    juce::Thread::sleep (200);   // the first is now reading its stalled body
+    EXPECT_EQ (service.getNumPendingRequests(), 2);
+
+    const auto start = std::chrono::steady_clock::now();
+    service.shutdown();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_LT (took, 2000);
+    EXPECT_EQ (service.getNumPendingRequests(), 0);
+    EXPECT_TRUE (server.waitForClientHangUps (1, 2000));
+
+    // Neither the pool's thread nor a read task is left; only the server's own thread remains.
+    EXPECT_TRUE (threadsSettleAt (threadsBefore + serverThreads, 1000));
+
+    drainMessages();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_TRUE (replies.empty());
+    EXPECT_EQ (server.numRequests(), 1);   // the queued request never ran
+}
+
+TEST_F (WebserviceJobTest, ShutdownWithoutAnyRequestAndTwice)
+{
+    service.shutdown();
+    service.shutdown();
+    EXPECT_EQ (service.getNumPendingRequests(), 0);
+}
+
+TEST (HttpAsyncResponseMessage, DeliversTheResponseOnceAndSwallowsAThrowingHandler)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    int calls = 0;
+    bool after = false;
+
+    QKHttpResponse response;
+    response.statusCode = 201;
+    (new QKHttpAsyncResponseMessage (std::move (response), [&] (const QKHttpResponse& r)
+    {
+        ++calls;
+        EXPECT_EQ (r.statusCode, 201);
+        throw std::runtime_error ("handler failed");
+    }))->post();
+    (new QKHttpAsyncResponseMessage (QKHttpResponse(), nullptr))->post();   // an empty callback does nothing
+    juce::MessageManager::callAsync ([&] { after = true; });
+
+    ASSERT_TRUE (dispatchUntil ([&] { return after; }, 5000));
+    EXPECT_EQ (calls, 1);
+}

@@ -1,0 +1,31 @@
+#include "BareXDisplay.h"
+
+#include <X11/Xlib.h>
+
+namespace
+{
+    int ignoreXError (Display*, XErrorEvent*)   { return 0; }
+}
+
+bool prepareBareXDisplay()
+{
+    // Kept open for the life of the process, so the server never resets and drops the atoms.
+    static Display* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    static const char* const windowManagerAtoms[] =
+    {
+        "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_PING",
+        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE",
+        "_NET_WM_STATE_HIDDEN", "_NET_WM_ALLOWED_ACTIONS", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS"
+    };
+
+    for (const char* name : windowManagerAtoms)
+        XInternAtom (display, name, False);
+
+    XSync (display, False);
+    XSetErrorHandler (ignoreXError);
+    return true;
+}
