@@ -49,3 +49,9 @@ foreach(_m IN LISTS _glanceway_juce_modules)
     target_compile_definitions(glanceway_juce PUBLIC JUCE_MODULE_AVAILABLE_${_m}=1)
 endforeach()
 target_include_directories(glanceway_juce SYSTEM PUBLIC ${JUCE_MODULES_DIR})
+
+# JUCE's bundled codec glue shifts negative samples left (well defined on every compiler we use,
+# but undefined in the letter of C++); keep that one check out of the library we do not maintain.
+if(GLANCEWAY_SANITIZE)
+    target_compile_options(glanceway_juce PRIVATE -fno-sanitize=shift-base)
+endif()

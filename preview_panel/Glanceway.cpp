@@ -1,5 +1,6 @@
 #include "Glanceway.h"
 #include "GlancewayMainPanel.h"
+#include "QKAppWebservice.h"
 
 const juce::String productName ("Glanceway");
 
@@ -11,6 +12,8 @@ Glanceway::Glanceway (const SPBasicSuite* basicSuite, A_long majorVersion, A_lon
 
 Glanceway::~Glanceway()
 {
+    // The update check's worker must be gone before anything it could touch is torn down.
+    try { QKAppWebservice::instance().shutdown(); } catch (...) {}
 }
 
 std::shared_ptr<AEPanel> createMainPanel (HWND containerWindow, AEGP_PanelH panelHandle, const AEPanelInfo& info)

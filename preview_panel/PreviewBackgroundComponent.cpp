@@ -10,6 +10,9 @@ void PreviewBackgroundComponent::paint (Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
 
+    if (w <= 0 || h <= 0)
+        return;
+
     switch (type)
     {
         case 1:

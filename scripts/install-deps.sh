@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config git python3
     juce-modules-source
     libasound2-dev libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
+    libx11-dev libxtst-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
     libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev zlib1g-dev
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg sox
     libgtest-dev libgmock-dev libbenchmark-dev

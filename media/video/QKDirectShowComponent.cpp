@@ -367,8 +367,8 @@ void QKDirectShowComponent::DirectShowContext::handleAsyncUpdate()
         // The window is made again only by the next load or, for a loaded movie whose window
         // could not be re-made, by the next peer change. Requesting the update again here would
         // spin on every turn of the message loop while nothing can change.
-        triggerAsyncUpdate();
-        return;
+        if (! (needsNewNativeWindow && owner.movieLoaded))
+            return;
     }
 
     if (needsNewNativeWindow)

@@ -79,6 +79,9 @@ namespace
 
 int main (int argc, char** argv)
 {
+    // Line by line, so that what happened is on the terminal even if the process is ended abruptly.
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);
+
     HostOptions options;
     std::string modulePath;
     long ticks = 90, switchAt = -1;

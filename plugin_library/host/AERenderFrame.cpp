@@ -7,6 +7,10 @@
 #include <climits>
 #include <cstring>
 
+#if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     // One host pixel (memory order a, r, g, b) to JUCE's premultiplied ARGB word:
@@ -30,48 +34,49 @@ namespace
                                 (juce::uint8) (argb >> 8), (juce::uint8) argb);
     }
 
-    // The common case: a row of pixels into an ARGB row. The fast path takes whole runs of opaque
-    // pixels as a byte swap of the host word (a r g b in memory becomes b g r a), which is what
-    // JUCE's pixel holds in memory on a little-endian machine.
+    // The common case: a row of pixels into an ARGB row, written as JUCE's pixel holds it in
+    // memory on a little-endian machine (b g r a). A preview of a 4K composition converts eight
+    // million pixels, so whole groups of four go through SSE2 where the machine has it.
     void convertRowToARGB (const juce::uint8* src, juce::uint8* dst, int width) noexcept
     {
-       #if JUCE_LITTLE_ENDIAN
         int x = 0;
+
+       #if JUCE_LITTLE_ENDIAN && (defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2))
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i round = _mm_set1_epi16 (0x7f);
+        const __m128i opaque = _mm_set1_epi16 (0xff);
+        const __m128i alphaLanes = _mm_set_epi16 (0, 0, 0, -1, 0, 0, 0, -1);   // word 0 of each pixel
+
+        // Two pixels in 16-bit lanes (a r g b a r g b) to premultiplied b g r a b g r a.
+        const auto premultiplyPair = [&] (__m128i p)
+        {
+            __m128i alpha = _mm_shufflelo_epi16 (p, _MM_SHUFFLE (0, 0, 0, 0));
+            alpha = _mm_shufflehi_epi16 (alpha, _MM_SHUFFLE (0, 0, 0, 0));
+
+            const __m128i scaled = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (p, alpha), round), 8);
+
+            // Opaque pixels and the alpha channel itself keep their value.
+            const __m128i keep = _mm_or_si128 (_mm_cmpeq_epi16 (alpha, opaque), alphaLanes);
+            const __m128i result = _mm_or_si128 (_mm_and_si128 (keep, p), _mm_andnot_si128 (keep, scaled));
+
+            const __m128i swapped = _mm_shufflelo_epi16 (result, _MM_SHUFFLE (0, 1, 2, 3));
+            return _mm_shufflehi_epi16 (swapped, _MM_SHUFFLE (0, 1, 2, 3));
+        };
 
         for (; x + 4 <= width; x += 4, src += 16, dst += 16)
         {
-            juce::uint32 w[4];
-            std::memcpy (w, src, 16);
-
-            // alpha is the first byte in memory: the low byte of a little-endian word
-            if ((w[0] & w[1] & w[2] & w[3] & 0xffu) == 0xffu)
-            {
-                for (auto& v : w)
-                    v = juce::ByteOrder::swap (v);
-            }
-            else
-            {
-                for (int i = 0; i < 4; ++i)
-                    w[i] = premultipliedFromHost (src + 4 * i);
-            }
-
-            std::memcpy (dst, w, 16);
+            const __m128i pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src));
+            const __m128i low  = premultiplyPair (_mm_unpacklo_epi8 (pixels, zero));
+            const __m128i high = premultiplyPair (_mm_unpackhi_epi8 (pixels, zero));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst), _mm_packus_epi16 (low, high));
         }
+       #endif
 
         for (; x < width; ++x, src += 4, dst += 4)
         {
-            const auto v = premultipliedFromHost (src);
-            std::memcpy (dst, &v, 4);
-        }
-       #else
-        for (int x = 0; x < width; ++x, src += 4, dst += 4)
-        {
-            juce::PixelARGB pixel;
-            pixel.setARGB (src[0], src[1], src[2], src[3]);
-            pixel.premultiply();
+            const auto pixel = toPixel (premultipliedFromHost (src));
             std::memcpy (dst, &pixel, 4);
         }
-       #endif
     }
 }
 

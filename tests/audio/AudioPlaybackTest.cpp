@@ -246,10 +246,33 @@ namespace
 
         EXPECT_NEAR (transport.getCurrentPosition(), 1.0, 0.01);
         EXPECT_FALSE (transport.isPlaying());
-        // The cursor follows at the next tick.
-        EXPECT_TRUE (runUntil ([&] { return std::abs (player->getWaveform().getCursorArea().getCentreX() - 100.0f) < 0.5f; }, 200));
-        EXPECT_EQ (timeText(), "0:00:01:00");
+        // The cursor and the time label follow at the next tick.
+        EXPECT_TRUE (runUntil ([&] { return timeText() == "0:00:01:00"; }, 200));
+        EXPECT_NEAR (player->getWaveform().getCursorArea().getCentreX(), 100.0f, 0.5f);
         player->removeFromDesktop();
+    }
+
+    // A file with a header and no samples: looping such a file would divide by its length of
+    // zero in JUCE's reader source. It loads, plays to its (immediate) end and stops.
+    TEST_F (AudioPlayback, AFileWithoutSamplesNeverLoopsEvenWhenLoopingIsOn)
+    {
+        PreviewSettings::autoPlay = true;
+        PreviewSettings::loopPlayback = true;
+        makePlayer();
+        ASSERT_TRUE (player->loadFile (media ("header-only.wav"), 0.0));
+        auto& transport = player->getTransport();
+
+        EXPECT_FALSE (transport.isLooping());
+        player->setLooping (true);
+        EXPECT_FALSE (transport.isLooping());
+
+        EXPECT_TRUE (runUntil ([&] { return ! transport.isPlaying() && controls().getPlayButton().isVisible(); }, 2000));
+        EXPECT_EQ (transport.getCurrentPosition(), 0.0);
+        EXPECT_EQ (player->getWaveform().getCursorArea().getX(), -0.75f);
+
+        // A real file afterwards loops as the setting says.
+        ASSERT_TRUE (player->loadFile (media ("short.wav"), 0.3));
+        EXPECT_TRUE (transport.isLooping());
     }
 
     // The player never records: the device manager it makes must not open any input.

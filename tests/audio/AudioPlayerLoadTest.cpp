@@ -17,6 +17,8 @@ namespace
     {
         const char* file;
         double seconds;
+
+        friend void PrintTo (const Readable& r, std::ostream* os)  { *os << r.file; }
     };
 
     class ReadableFile : public PlayerTest, public testing::WithParamInterface<Readable> {};
@@ -48,7 +50,8 @@ namespace
 
     class UnreadableFile : public PlayerTest, public testing::WithParamInterface<const char*> {};
 
-    // A file that exists but that no format can read: the waveform is emptied, both labels reset.
+    // Something that exists but that no format can read (a folder too, though a format claims its
+    // name): the waveform is emptied, both labels reset.
     TEST_P (UnreadableFile, ShowsUnsupportedFormatAndEmptiesTheWaveform)
     {
         makePlayer (false);
@@ -68,12 +71,12 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (AudioPlayer, UnreadableFile,
-                              testing::Values ("garbage.wav", "empty.wav", "tone.txt"),
+                              testing::Values ("garbage.wav", "empty.wav", "tone.txt", "folder.wav"),
                               [] (const auto& info) { return testName (info.param); });
 
     class AbsentFile : public PlayerTest, public testing::WithParamInterface<const char*> {};
 
-    // A folder, or a path with nothing at it: refused, and the last waveform and length stay.
+    // A path with nothing at it: refused, and the last waveform and length stay.
     TEST_P (AbsentFile, ShowsUnsupportedFormatButKeepsTheWaveformAndLength)
     {
         makePlayer (false);
@@ -92,7 +95,7 @@ namespace
         EXPECT_NEAR (player->getWaveform().getThumbnail().getTotalLength(), 1.0, 0.01);
     }
 
-    INSTANTIATE_TEST_SUITE_P (AudioPlayer, AbsentFile, testing::Values ("folder.wav", "no-such-file.wav", ""),
+    INSTANTIATE_TEST_SUITE_P (AudioPlayer, AbsentFile, testing::Values ("no-such-file.wav", ""),
                               [] (const auto& info) { return testName (info.param); });
 
     using AudioPlayer = PlayerTest;
@@ -102,7 +105,7 @@ namespace
         makePlayer (false);
         ASSERT_FALSE (player->loadFile (media ("garbage.wav"), 1.0));
 
-        EXPECT_TRUE (player->loadFile (media ("tone.flac"), 1.0));
+        EXPECT_TRUE (player->loadFile (media ("tone.aiff"), 1.0));
         EXPECT_FALSE (player->getErrorLabel().isVisible());
         EXPECT_TRUE (controls().isEnabled());
     }
@@ -135,8 +138,9 @@ namespace
     TEST_F (AudioPlayer, UnloadStopsAndDisablesButKeepsTheWaveform)
     {
         PreviewSettings::autoPlay = true;
-        makePlayer (false);
-        ASSERT_TRUE (player->loadFile (media ("tone.wav"), 1.0));
+        makePlayer();
+        ASSERT_TRUE (player->loadFile (media ("level.wav"), 4.0));
+        ASSERT_TRUE (runUntil ([&] { return player->getTransport().getCurrentPosition() > 0.1; }));
 
         player->unloadFile();
 
@@ -144,10 +148,13 @@ namespace
         EXPECT_FALSE (player->getTransport().isPlaying());
         EXPECT_FALSE (controls().isEnabled());
         EXPECT_FALSE (player->getWaveform().isEnabled());
-        EXPECT_NEAR (player->getWaveform().getThumbnail().getTotalLength(), 1.0, 0.01);
-        // The timer goes on after an unload (no source to ask about must not crash it).
-        runFor (100);
-        EXPECT_TRUE (controls().getPlayButton().isVisible());
+        EXPECT_NEAR (player->getWaveform().getThumbnail().getTotalLength(), 4.0, 0.01);
+
+        // The timer goes on and sees playback stop with no file attached any more: the player
+        // shows play and position 0 without asking a missing stream whether it finished.
+        EXPECT_TRUE (runUntil ([&] { return controls().getPlayButton().isVisible(); }, 500));
+        EXPECT_FALSE (controls().getStopButton().isVisible());
+        EXPECT_TRUE (runUntil ([&] { return timeText() == "0:00:00:00"; }, 500));
     }
 
     TEST_F (AudioPlayer, SetLoopingFollowsTheLoadedFileAndIgnoresNone)

@@ -123,8 +123,9 @@ namespace
 
         for (int i = 0; i < 15; ++i)
             view->buttonClicked (&zoomIn);
-        printf ("%.20g\n", zoom());
-        EXPECT_EQ (zoom(), 1.0);
+        // (JUCE's var treats doubles within one epsilon as equal, so ten steps of 0.1 may stay a
+        // hair below 1.)
+        EXPECT_NEAR (zoom(), 1.0, 1e-9);
         // A zoom of 1 shows a hundredth of the file, as 0.99 does.
         EXPECT_NEAR (end() - start(), 0.1, 1e-9);
 

@@ -3,6 +3,7 @@
 #include "PanelTestSupport.h"
 
 #include "AudioPlayerComponent.h"
+#include "AEModalDialog.h"
 #include "LoopbackHttpServer.h"
 #include "QKAppWebservice.h"
 #include "QKStringTable.h"
@@ -210,12 +211,12 @@ TEST_F (MainPanel, EachKindOfItemGoesToItsPreview)
 
 TEST_F (MainPanel, TheInfoTextFollowsTheItemAndTheShowInfoSetting)
 {
-    auto& comp = addComp ("Comp \xE2\x9C\x93", 1920, 1080, { 1, 0, 0, 0 });
+    auto& comp = addComp ("Comp \xE2\x9C\x93 \xF0\x9F\x8E\xAC", 1920, 1080, { 1, 0, 0, 0 });
     auto& tone = addSound ("Tone", PANEL_FIXTURES "/tone.wav", { 1, 1 });
 
     select (&comp);
     tick();
-    EXPECT_EQ (content().getNameLabel().getText(), juce::String::fromUTF8 ("Comp \xE2\x9C\x93\n1920x1080"));
+    EXPECT_EQ (content().getNameLabel().getText(), juce::String::fromUTF8 ("Comp \xE2\x9C\x93 \xF0\x9F\x8E\xAC\n1920x1080"));
     EXPECT_EQ (content().getNameShadowLabel().getText(), content().getNameLabel().getText());
     EXPECT_TRUE (content().getNameLabel().isVisible());
 
@@ -346,4 +347,86 @@ TEST_F (StartupCheck, NoCheckWhenTheSettingIsOff)
 
     dispatchUntil ([] { return false; }, 800);
     EXPECT_EQ (server.numRequests(), 0);
+}
+
+//==============================================================================
+namespace
+{
+    struct UpdateResults : MainPanel
+    {
+        void SetUp() override
+        {
+            MainPanel::SetUp();
+            setMessageBoxHookForTesting ([this] (juce::MessageBoxIconType icon, const juce::String& caption, const juce::String& message)
+                                         { boxes.push_back ({ icon, caption, message }); });
+        }
+
+        void TearDown() override
+        {
+            setMessageBoxHookForTesting ({});
+            MainPanel::TearDown();
+        }
+
+        void send (bool updateRequired, bool userInitiated)
+        {
+            WSUpdateCheckReceivedEvent e;
+            e.updateRequired = updateRequired;
+            e.userInitiated = userInitiated;
+            e.newVersion = "1.2.0";
+            e.url = "https://example.invalid/download";
+            e.releaseNotes = "Notes";
+            QKEventListenerContainer::sendEvent (e);
+        }
+
+        static int openDialogs() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
+
+        struct Box { juce::MessageBoxIconType icon; juce::String caption, message; };
+        std::vector<Box> boxes;
+    };
+}
+
+TEST_F (UpdateResults, AnUpdateOpensTheDialogUnlessAnotherOneIsOpen)
+{
+    send (true, false);
+    EXPECT_EQ (openDialogs(), 1);
+    EXPECT_TRUE (boxes.empty());
+
+    send (true, true);   // the first one is still open
+    EXPECT_EQ (openDialogs(), 1);
+
+    closeAllModalWindows();
+    panel()->doFlyoutCommand (42);   // About
+    ASSERT_EQ (openDialogs(), 1);
+    send (true, false);
+    EXPECT_EQ (openDialogs(), 1);
+    EXPECT_NE (dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)), nullptr);
+}
+
+TEST_F (UpdateResults, NoUpdateIsToldOnlyWhenTheUserAsked)
+{
+    send (false, false);
+    EXPECT_TRUE (boxes.empty());
+    EXPECT_EQ (openDialogs(), 0);
+
+    send (false, true);
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0].icon, juce::MessageBoxIconType::InfoIcon);
+    EXPECT_EQ (boxes[0].caption, "Glanceway");
+    EXPECT_FALSE (boxes[0].message.contains ("@VERSION@"));
+    EXPECT_EQ (boxes[0].message, QKStringTable::get (QKStringTable::noUpdateMessage).replace ("@VERSION@", "1.1.0"));
+    EXPECT_EQ (openDialogs(), 0);
+}
+
+TEST_F (UpdateResults, CheckForUpdateNowAsksTheServiceAndAnswersTheUser)
+{
+    LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, int) {
+        return LoopbackHttpServer::reply (R"({"success":true,"result":{"plugin":{"updateRequired":false,"newVersion":"1.1.0","url":"","releaseNotes":""}}})");
+    });
+    QKAppWebservice::setServiceAddressForTesting (server.url ("/update-check"));
+
+    panel()->doFlyoutCommand (39);
+    ASSERT_TRUE (server.waitForRequests (1, 10000));
+    EXPECT_TRUE (dispatchUntil ([this] { return ! boxes.empty(); }, 10000));
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_TRUE (boxes[0].message.contains ("1.1.0"));
 }

@@ -5,9 +5,12 @@
 // wrappers can be looked at directly while the host plays After Effects around them.
 
 #include "AEPlugin.h"
+#include "AudioPlayerComponent.h"
 #include "GlancewayJucePanel.h"
 #include "GlancewayMainPanel.h"
+#include "PreviewBackgroundComponent.h"
 #include "PreviewSettings.h"
+#include "VideoPlayerComponent.h"
 
 #include <host/PngCodec.h>
 #include <host/StandInHost.h>

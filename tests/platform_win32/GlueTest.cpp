@@ -11,6 +11,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <chrono>
 
 using namespace TestSupport;
@@ -254,4 +255,23 @@ TEST_F (GlueTest, WithoutAMessageManagerTheGlueStaysOutOfTheWay)
     ASSERT_TRUE (runLoopUntil ([hwnd] { return countOf (hwnd, WM_APP) == 2; }));
 
     DestroyWindow (hwnd);
+}
+
+TEST_F (GlueTest, AModuleRegistersItsPumpWhenLoadedAndRemovesItWhenUnloaded)
+{
+    // This test program carries the glue itself; the module brings a second one.
+    auto before = Win32StandIn_EventSourceCount();
+    EXPECT_EQ (before, 1);
+
+    auto* module = dlopen (GLUE_MODULE_FIXTURE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << dlerror();
+    EXPECT_EQ (Win32StandIn_EventSourceCount(), before + 1);
+    Win32StandIn_RunLoopOnce (0);
+
+    dlclose (module);
+    EXPECT_EQ (Win32StandIn_EventSourceCount(), before) << "unloading took the pump away";
+    EXPECT_EQ (dlopen (GLUE_MODULE_FIXTURE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module really went";
+
+    // The loop does not call into the unloaded module.
+    EXPECT_TRUE (Win32StandIn_RunLoopOnce (0));
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <thread>
 
 namespace fs = std::filesystem;

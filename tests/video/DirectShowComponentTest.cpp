@@ -109,6 +109,8 @@ struct LoadFailure
     const char* file;
 };
 
+void PrintTo (const LoadFailure& c, std::ostream* os)   { *os << (c.fault != nullptr ? c.fault : c.file); }
+
 class LoadFailureTest : public DirectShowComponentTest,
                         public ::testing::WithParamInterface<LoadFailure> {};
 

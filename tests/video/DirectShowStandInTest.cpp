@@ -143,6 +143,8 @@ struct RenderCase
     int width, height;
 };
 
+void PrintTo (const RenderCase& c, std::ostream* os)   { *os << c.file; }
+
 class RenderFileOutcome : public ::testing::TestWithParam<RenderCase> {};
 
 TEST_P (RenderFileOutcome, OpensRealFilesAndRefusesTheRest)
@@ -365,6 +367,7 @@ TEST (RendererStandIn, ThePictureReachesTheScreen)
     {
         g.position->put_CurrentPosition (frame * 0.04 - 0.01);
         ASSERT_TRUE (runLoopUntil ([&] {
+            raise (window.hwnd);   // uncovered, the renderer draws it again on the exposure
             return std::lround ((lumaOf (pixelAt (window.hwnd, 40, 30)) - 16) / 4.0) == frame;
         }, 2000)) << frame;
     }

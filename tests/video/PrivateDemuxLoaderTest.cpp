@@ -168,6 +168,8 @@ struct BadModule
     HRESULT lastResult;
 };
 
+void PrintTo (const BadModule& c, std::ostream* os)   { *os << c.variant; }
+
 class BadModuleTest : public DemuxLoaderTest,
                       public ::testing::WithParamInterface<BadModule> {};
 

@@ -93,9 +93,24 @@ namespace VideoTest
     void PlainWindow::resetCounts()                { counts.clear(); params.clear(); }
 
     //==============================================================================
-    int64_t pixelAt (HWND window, int x, int y)
+    static Display* ownDisplay()
     {
         static Display* display = XOpenDisplay (nullptr);
+        return display;
+    }
+
+    void raise (HWND window)
+    {
+        if (auto* display = ownDisplay())
+        {
+            XRaiseWindow (display, (Window) (uintptr_t) window);
+            XSync (display, False);
+        }
+    }
+
+    int64_t pixelAt (HWND window, int x, int y)
+    {
+        Display* display = ownDisplay();
         if (display == nullptr)
             return -1;
 

@@ -34,6 +34,9 @@ namespace VideoTest
         static void resetCounts();
     };
 
+    /** Puts an X window above its siblings, so that what it shows can be read back. */
+    void raise (HWND window);
+
     /** The pixel (0xRRGGBB) at (x, y) of an X window, read from the server; -1 when unreadable. */
     int64_t pixelAt (HWND window, int x, int y);
 

@@ -127,6 +127,8 @@ struct Unplayable
     double rate;
 };
 
+void PrintTo (const Unplayable& c, std::ostream* os)   { *os << c.file << " at " << c.rate << " fps"; }
+
 class UnsupportedTest : public VideoPlayerTest,
                         public ::testing::WithParamInterface<Unplayable> {};
 

@@ -133,4 +133,11 @@ HostColors::PickerAnswer HostColors::nextPickerAnswer()
     return a;
 }
 
+HostColors::PickerAnswer HostColors::answerPicker (const PickerRequest& request)
+{
+    if (pickerScript.empty() && interactivePicker)
+        return interactivePicker (request);
+    return nextPickerAnswer();
+}
+
 } // namespace glanceway_host

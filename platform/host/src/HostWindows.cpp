@@ -1,6 +1,7 @@
 #include <host/HostWindows.h>
 
 #include <host/PngCodec.h>
+#include <host/StandInHost.h>
 
 #include "TextCodec.h"
 
@@ -22,6 +23,14 @@ namespace
         // The host paints nothing of its own into a container: its panel's component covers it.
         if (message == WM_PAINT)
             return 0;
+        // The close button of the container's frame closes the panel's tab. The window itself
+        // must stay: the panel object still holds it until the host has told the module.
+        if (message == WM_CLOSE)
+        {
+            if (auto* host = StandInHost::current())
+                host->containerCloseRequested (w);
+            return 0;
+        }
         return DefWindowProcW (w, message, wp, lp);
     }
 
@@ -56,13 +65,13 @@ bool HostWindows::registerClass()
     return classRegistered;
 }
 
-HWND HostWindows::createContainer (const std::string& title, int width, int height)
+HWND HostWindows::createContainer (const std::string& title, int x, int y, int width, int height)
 {
     if (! registerClass())
         return nullptr;
     const auto name = TextCodec::toWide (title);
     HWND w = CreateWindowExW (0, containerClass, name.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                              0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+                              x, y, width, height, nullptr, nullptr, nullptr, nullptr);
     if (w != nullptr)
         ++liveContainers;
     return w;

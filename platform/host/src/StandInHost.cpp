@@ -281,17 +281,33 @@ void StandInHost::runIdleTicks (int n)
 
 void StandInHost::runRealTime (int ticks, const std::function<void (int)>& beforeTick)
 {
+    runRealTimeWhile ([&] (int tick)
+    {
+        if (tick >= ticks)
+            return false;
+        if (beforeTick)
+            beforeTick (tick);
+        return true;
+    });
+}
+
+void StandInHost::runRealTimeWhile (const std::function<bool (int)>& beforeTick)
+{
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::microseconds (1000000 / (opts.ticksPerSecond > 0 ? opts.ticksPerSecond : 30));
     auto next = clock::now();
-    for (int i = 0; i < ticks; ++i)
+    for (int i = 0;; ++i)
     {
-        if (beforeTick)
-            beforeTick (i);
+        if (! beforeTick (i))
+            break;
         servePendingPanelActions();
         callIdleHooks();
         ++tickCount;
         next += period;
+        // A tick that ran long (a modal dialog, a slow load) is not made up for with a burst of
+        // ticks afterwards.
+        if (clock::now() > next + period)
+            next = clock::now();
         for (;;)
         {
             const auto now = clock::now();
@@ -414,7 +430,8 @@ A_Err StandInHost::callCreatePanelHook (WorkspacePanels::Panel& panel)
         panel.height = opts.panelHeight;
     }
     panel.container = opts.useWindows
-                        ? hostWindows.createContainer (panel.title.empty() ? panel.matchName : panel.title, panel.width, panel.height)
+                        ? hostWindows.createContainer (panel.title.empty() ? panel.matchName : panel.title,
+                                                  opts.panelX, opts.panelY, panel.width, panel.height)
                         : nullptr;
     panel.handle = panelState.newHandle();
     panel.functions = {};
@@ -609,6 +626,36 @@ void StandInHost::servePendingPanelActions()
     panelState.pendingToggles.clear();
     for (const auto& match : pending)
         togglePanel (match);
+}
+
+std::vector<std::string> StandInHost::modulePanelNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& h : hookRegistry.ofKind (HookRegistration::Kind::createPanel))
+        names.push_back (h.matchName);
+    return names;
+}
+
+std::string StandInHost::firstOpenPanel()
+{
+    for (const auto& name : modulePanelNames())
+        if (const auto* p = panelState.find (name))
+            if (p->open)
+                return name;
+    return {};
+}
+
+bool StandInHost::containerCloseRequested (HWND container)
+{
+    if (container == nullptr)
+        return false;
+    for (auto* p : panelState.all())
+        if (p->open && p->container == container)
+        {
+            closePanel (p->matchName);
+            return true;
+        }
+    return false;
 }
 
 void StandInHost::destroyContainers()

@@ -227,7 +227,7 @@ namespace
         request.workingSpaceToMonitor = wsToMonitor != 0;
         call.host->colors().pickerRequests.push_back (request);
 
-        const auto answer = call.host->colors().nextPickerAnswer();
+        const auto answer = call.host->colors().answerPicker (request);
         if (! answer.confirmed)
         {
             call.out ("cancelled");

@@ -74,3 +74,8 @@ extern "C" void Win32StandIn_RemoveEventSource (const Win32StandInEventSource* s
 {
     EventSourceList::get().remove (source, context);
 }
+
+extern "C" int Win32StandIn_EventSourceCount (void)
+{
+    return (int) EventSourceList::get().snapshot().size();
+}

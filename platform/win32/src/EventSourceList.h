@@ -21,6 +21,9 @@ public:
 
     static EventSourceList& get();
 
+    EventSourceList (const EventSourceList&) = delete;
+    EventSourceList& operator= (const EventSourceList&) = delete;
+
     void add (const Win32StandInEventSource*, void* context);
     void remove (const Win32StandInEventSource*, void* context);
     std::vector<Entry> snapshot();

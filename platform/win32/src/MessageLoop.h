@@ -14,6 +14,9 @@ class MessageLoop
 public:
     static MessageLoop& get();
 
+    MessageLoop (const MessageLoop&) = delete;
+    MessageLoop& operator= (const MessageLoop&) = delete;
+
     BOOL runOnce (int timeoutMs);
     BOOL getMessage (MSG&, const MessageFilter&);
     BOOL peekMessage (MSG&, const MessageFilter&, bool remove);

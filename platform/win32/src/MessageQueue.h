@@ -35,6 +35,9 @@ class MessageQueue
 public:
     static MessageQueue& get();
 
+    MessageQueue (const MessageQueue&) = delete;
+    MessageQueue& operator= (const MessageQueue&) = delete;
+
     void post (const QueuedMessage&);
     void postFront (const QueuedMessage&);
 

@@ -31,4 +31,7 @@ namespace StandInWindows
 
     // The window and all its parents that the library knows are visible (IsWindowVisible).
     bool isShown (HWND);
+
+    // The X events a window selects: pointer events only when it takes mouse input.
+    long eventMask (bool pointerInput);
 }

@@ -53,6 +53,9 @@ class WindowRegistry
 public:
     static WindowRegistry& get();
 
+    WindowRegistry (const WindowRegistry&) = delete;
+    WindowRegistry& operator= (const WindowRegistry&) = delete;
+
     std::mutex& lock() noexcept     { return mutex; }
 
     // Everything below expects lock() to be held.

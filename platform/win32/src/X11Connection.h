@@ -16,6 +16,9 @@ class X11Connection
 public:
     static X11Connection& get();
 
+    X11Connection (const X11Connection&) = delete;
+    X11Connection& operator= (const X11Connection&) = delete;
+
     // Records X errors instead of letting Xlib end the process (done when the library loads).
     static void installErrorHandler();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -66,6 +67,12 @@ public:
         bool workingSpaceToMonitor = false;
     };
     std::deque<PickerRequest> pickerRequests;
+
+    /** Asked, with the request, when no answer is scripted: the interactive host's own picker,
+        which lets the user choose. Without one, an unscripted picker is cancelled. */
+    std::function<PickerAnswer (const PickerRequest&)> interactivePicker;
+    /** The scripted answer if there is one, else the interactive picker's, else a cancel. */
+    PickerAnswer answerPicker (const PickerRequest& request);
 
 private:
     ColorScheme current;

@@ -19,7 +19,8 @@ public:
     HostWindows& operator= (const HostWindows&) = delete;
 
     /** A new visible top-level container of the given client size, or null. */
-    HWND createContainer (const std::string& title, int width, int height);
+    HWND createContainer (const std::string& title, int width, int height) { return createContainer (title, 0, 0, width, height); }
+    HWND createContainer (const std::string& title, int x, int y, int width, int height);
     void show (HWND w, bool visible);
     void setTitle (HWND w, const std::string& title);
     void destroy (HWND w);

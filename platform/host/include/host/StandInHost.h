@@ -39,6 +39,7 @@ struct HostOptions
     bool useWindows = true;             // panel containers through the Win32 stand-in (when there is a display)
     int ticksPerSecond = 30;            // idle rate of the real-time loop
     A_long panelWidth = 480, panelHeight = 360;   // size of a newly opened panel's container
+    int panelX = 0, panelY = 0;                   // where a newly opened panel's container appears
 };
 
 /** What happened to the last loadModule. */
@@ -139,6 +140,9 @@ public:
     /** n idle ticks at the host's idle rate, serving the message loop in between; `beforeTick`
         (if any) runs before each tick with its number. */
     void runRealTime (int ticks, const std::function<void (int)>& beforeTick = {});
+    /** Idle ticks at the host's idle rate for as long as `beforeTick` (called before each tick with
+        its number, counted from 0) answers true. */
+    void runRealTimeWhile (const std::function<bool (int)>& beforeTick);
     /** One round of the idle hooks; the first non-zero result. */
     A_Err callIdleHooks();
     CommandOutcome callCommandHook (AEGP_Command command, bool alreadyHandled = false);
@@ -173,6 +177,13 @@ public:
     A_Err panelFlyoutCommand (const std::string& matchName, AEGP_FlyoutMenuCmdID command);
     /** Carries out the visibility toggles the module asked for. */
     void servePendingPanelActions();
+    /** The match names of the panels the module registered, in registration order. */
+    std::vector<std::string> modulePanelNames() const;
+    /** The first of them that is open, or empty. */
+    std::string firstOpenPanel();
+    /** The user clicked the close button of a container's frame: the panel's tab closes (the
+        container is kept until it is replaced, as closePanel does). False for other windows. */
+    bool containerCloseRequested (HWND container);
 
     //==============================================================================
     // Host state

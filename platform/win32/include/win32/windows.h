@@ -350,7 +350,9 @@ GLANCEWAY_WIN32_API DWORD   GetFileAttributesW (LPCWSTR fileName);
 // An event source that the message loop serves on every turn, beside its X connection and its
 // posted messages: a module that runs its own event machinery on the UI thread (JUCE) registers
 // one. getFds writes up to maxFds file descriptors that should wake the loop and returns how many;
-// pump is called on every turn of the loop, on the loop's thread.
+// pump is called on every turn of the loop, on the loop's thread. The same source and context
+// added twice count once; a source removed during a turn (even from inside a pump) is not
+// called again.
 typedef struct
 {
     int  (*getFds) (void* context, int* fds, int maxFds);
@@ -368,9 +370,10 @@ GLANCEWAY_WIN32_API void Win32StandIn_RemoveEventSource (const Win32StandInEvent
 // sent messages inside them.
 GLANCEWAY_WIN32_API BOOL Win32StandIn_RunLoopOnce (int timeoutMs);
 
-// Counters for tests: live windows and registered classes.
+// Counters for tests: live windows, registered classes and registered event sources.
 GLANCEWAY_WIN32_API int Win32StandIn_LiveWindowCount (void);
 GLANCEWAY_WIN32_API int Win32StandIn_RegisteredClassCount (void);
+GLANCEWAY_WIN32_API int Win32StandIn_EventSourceCount (void);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,197 @@
+// Glanceway panel benchmarks. Run under a display (Xvfb is fine): the idle tick needs the panel's
+// window. Each figure comes with its baseline measured in the same run:
+//   - IdleTick/*: one idle hook call with the panel shown and nothing changed, next to the host
+//     calls that tick makes (IsShown, GetActiveItem, and every tenth tick the background colour).
+//   - ConvertWorld/*: a 3840x2160 8-bit world into JUCE's premultiplied ARGB image, next to a
+//     memcpy of the same bytes between buffers of the same layout.
+#include "AEHostContext.h"
+#include "AEPlugin.h"
+#include "AERenderFrame.h"
+#include "AESuiteHandler.h"
+#include "PreviewSettings.h"
+
+#include <host/StandInHost.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+extern "C" A_Err EntryPointFunc (SPBasicSuite*, A_long, A_long, AEGP_PluginID, AEGP_GlobalRefcon*);
+
+namespace
+{
+    using namespace glanceway_host;
+
+    const char* const match = "QK Glanceway Main Panel";
+
+    /** The host with the plug-in loaded, the panel open and a composition shown in it. */
+    struct Session
+    {
+        Session()
+        {
+            HostOptions o;
+            o.useWindows = std::getenv ("DISPLAY") != nullptr;
+            host = std::make_unique<StandInHost> (o);
+            host->persistentData().set ("BrindlecoveGlanceway", "settings",
+                "<Glanceway><Settings startupUpdateCheck=\"0\"/></Glanceway>");
+
+            if (EntryPointFunc (host->basicSuite(), 112, 0, o.pluginId, &refcon) != A_Err_NONE)
+                return;
+
+            auto& comp = host->project().addComposition ("Comp", 640, 360, { 1, 0.2, 0.3, 0.4 });
+            host->project().select (&comp);
+            host->openPanel (match);
+            host->runIdleTicks (20);                 // shown, colours read, composition rendered
+            host->callLog().setEnabled (false);     // the host's own bookkeeping is not the module's cost
+            ok = AEPlugin::getPanelInfo (0).panel != nullptr;
+        }
+
+        ~Session()
+        {
+            if (refcon != nullptr)
+                deathHook (nullptr, (AEGP_DeathRefcon) refcon);
+            host->hooks().clear();
+        }
+
+        std::unique_ptr<StandInHost> host;
+        AEGP_GlobalRefcon refcon = nullptr;
+        bool ok = false;
+    };
+
+    Session& session()
+    {
+        static Session s;
+        return s;
+    }
+
+    void IdleTick_Module (benchmark::State& state)
+    {
+        auto& s = session();
+        if (! s.ok)
+        {
+            state.SkipWithError ("the panel could not be opened (no display?)");
+            return;
+        }
+
+        A_long sleep = 0;
+        for (auto _ : state)
+            benchmark::DoNotOptimize (idleHook (nullptr, (AEGP_IdleRefcon) s.refcon, &sleep));
+    }
+
+    void IdleTick_HostCallsAlone (benchmark::State& state)
+    {
+        auto& s = session();
+        if (! s.ok)
+        {
+            state.SkipWithError ("the panel could not be opened (no display?)");
+            return;
+        }
+
+        auto* items = AESuiteHandler::getItemSuite();
+        auto* app = AESuiteHandler::getAppSuite();
+        int tick = 0;
+
+        for (auto _ : state)
+        {
+            A_Boolean shown = 0, front = 0;
+            hostPanelSuite->AEGP_IsShown ((const A_u_char*) match, &shown, &front);
+            AEGP_ItemH item = nullptr;
+            items->AEGP_GetActiveItem (&item);
+            if (++tick == 10)
+            {
+                tick = 0;
+                PF_App_Color colour {};
+                app->PF_AppGetBgColor (&colour);
+            }
+            benchmark::DoNotOptimize (item);
+            benchmark::DoNotOptimize (shown);
+        }
+    }
+
+    //==============================================================================
+    constexpr int worldWidth = 3840, worldHeight = 2160;
+    constexpr size_t worldRowBytes = (size_t) worldWidth * 4 + 64;   // padded rows, as hosts make them
+
+    std::vector<juce::uint8> makeWorld (bool translucent)
+    {
+        std::vector<juce::uint8> world (worldRowBytes * worldHeight, 0xCD);
+        std::mt19937 random (11);
+
+        for (int y = 0; y < worldHeight; ++y)
+        {
+            auto* p = world.data() + (size_t) y * worldRowBytes;
+            for (int x = 0; x < worldWidth; ++x, p += 4)
+            {
+                const auto r = random();
+                p[0] = translucent ? (juce::uint8) r : 0xFF;
+                p[1] = (juce::uint8) (r >> 8);
+                p[2] = (juce::uint8) (r >> 16);
+                p[3] = (juce::uint8) (r >> 24);
+            }
+        }
+        return world;
+    }
+
+    void ConvertWorld (benchmark::State& state, bool translucent)
+    {
+        const auto world = makeWorld (translucent);
+        juce::Image image (juce::Image::ARGB, worldWidth, worldHeight, true, juce::SoftwareImageType());
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+
+        for (auto _ : state)
+        {
+            convertWorldPixels (world.data(), worldWidth, worldHeight, worldRowBytes, pixels);
+            benchmark::ClobberMemory();
+        }
+
+        state.SetBytesProcessed ((int64_t) state.iterations() * worldWidth * worldHeight * 4);
+    }
+
+    void ConvertWorld_Opaque (benchmark::State& state)      { ConvertWorld (state, false); }
+    void ConvertWorld_Translucent (benchmark::State& state) { ConvertWorld (state, true); }
+
+    void ConvertWorld_NewImageAndOpaque (benchmark::State& state)
+    {
+        // What a render pays besides the conversion: a new cleared image each time.
+        const auto world = makeWorld (false);
+
+        for (auto _ : state)
+        {
+            juce::Image image (juce::Image::ARGB, worldWidth, worldHeight, true, juce::SoftwareImageType());
+            juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+            convertWorldPixels (world.data(), worldWidth, worldHeight, worldRowBytes, pixels);
+            benchmark::ClobberMemory();
+        }
+
+        state.SetBytesProcessed ((int64_t) state.iterations() * worldWidth * worldHeight * 4);
+    }
+
+    void ConvertWorld_MemcpyBaseline (benchmark::State& state)
+    {
+        const auto world = makeWorld (false);
+        juce::Image image (juce::Image::ARGB, worldWidth, worldHeight, true, juce::SoftwareImageType());
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+
+        for (auto _ : state)
+        {
+            for (int y = 0; y < worldHeight; ++y)
+                std::memcpy (pixels.data + (size_t) y * (size_t) pixels.lineStride,
+                             world.data() + (size_t) y * worldRowBytes, (size_t) worldWidth * 4);
+            benchmark::ClobberMemory();
+        }
+
+        state.SetBytesProcessed ((int64_t) state.iterations() * worldWidth * worldHeight * 4);
+    }
+}
+
+BENCHMARK (IdleTick_Module);
+BENCHMARK (IdleTick_HostCallsAlone);
+BENCHMARK (ConvertWorld_MemcpyBaseline)->Unit (benchmark::kMillisecond);
+BENCHMARK (ConvertWorld_Opaque)->Unit (benchmark::kMillisecond);
+BENCHMARK (ConvertWorld_Translucent)->Unit (benchmark::kMillisecond);
+BENCHMARK (ConvertWorld_NewImageAndOpaque)->Unit (benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
