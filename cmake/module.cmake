@@ -15,6 +15,7 @@ target_compile_options(Glanceway PRIVATE -fno-gnu-unique)
 target_link_libraries(Glanceway PRIVATE
     $<LINK_LIBRARY:WHOLE_ARCHIVE,glanceway_core>
     $<LINK_LIBRARY:WHOLE_ARCHIVE,glanceway_module_glue>
+    $<LINK_LIBRARY:WHOLE_ARCHIVE,glanceway_virtual_audio_glue>
     glanceway_juce)
 target_link_options(Glanceway PRIVATE
     -Wl,--no-undefined

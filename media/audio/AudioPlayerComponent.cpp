@@ -89,7 +89,7 @@ bool AudioPlayerComponent::loadFile (const File& file, double newDurationSeconds
         if (loadIntoTransport (file))
         {
             transport.setPosition (0.0);
-            readerSource->setLooping (PreviewSettings::loopPlayback);
+            setLooping (PreviewSettings::loopPlayback);
 
             if (shouldPlay)
                 transport.start();
@@ -117,8 +117,13 @@ void AudioPlayerComponent::unloadFile()
 
 void AudioPlayerComponent::setLooping (bool shouldLoop)
 {
-    if (readerSource != nullptr)
-        readerSource->setLooping (shouldLoop);
+    if (readerSource == nullptr)
+        return;
+
+    // A file with a header but no samples has nothing to repeat, and JUCE's reader source would
+    // divide its position by that length of zero: such a file plays once, to its immediate end.
+    const auto hasSamples = readerSource->getTotalLength() > 0;
+    readerSource->setLooping (shouldLoop && hasSamples);
 }
 
 bool AudioPlayerComponent::loadIntoTransport (const File& file)
@@ -231,6 +236,15 @@ void AudioPlayerComponent::playStateChanged (bool playing)
 
 void AudioPlayerComponent::positionChanged (double seconds)
 {
+    // A file so short that it ended between two ticks was never seen playing, so no change of
+    // state is reported for it; without this the bar would go on showing stop at its end.
+    if (readerSource != nullptr && ! transport.isPlaying() && transport.hasStreamFinished())
+    {
+        transport.setPosition (0.0);
+        controls->setPlaying (false);
+        seconds = 0.0;
+    }
+
     setTimeLabel (controls->getTimeLabel(), seconds);
 }
 

@@ -33,7 +33,7 @@ public:
     bool loadFile (const File& file, double durationSeconds);
     /** Stops playback and drops the loaded file; the bar and the waveform are disabled. */
     void unloadFile();
-    /** Sets looping of the loaded file; nothing without one. */
+    /** Sets looping of the loaded file; nothing without one. A file without samples never loops. */
     void setLooping (bool shouldLoop);
 
     bool hasFileLoaded() const noexcept                    { return readerSource != nullptr; }

@@ -1,15 +1,24 @@
-// glanceway-host: the stand-in After Effects as a program. It loads a module file, drives it for a
-// while the way the host would, and prints what happened.
+// glanceway-host: the stand-in After Effects as a program. It loads a module file and drives it the
+// way the host would: interactively in a window of its own, from a script of steps (writing
+// snapshots of the panel), or for a number of idle ticks; then it unloads it and prints what
+// happened.
 #include <host/DemoProject.h>
+#include <host/HostScript.h>
+#include <host/HostWindow.h>
+#include <host/MenuListing.h>
 #include <host/ProjectFile.h>
+#include <host/ScriptRunner.h>
 #include <host/StandInHost.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace glanceway_host;
@@ -19,23 +28,29 @@ namespace
     void usage()
     {
         std::fprintf (stderr,
-            "usage: glanceway-host --module PATH [--ticks N] [--scheme dark|light] [--switch-scheme-at N]\n"
-            "                      [--data FILE] [--major N] [--minor N] [--plugin-id N] [--fast]\n"
-            "                      [--open-panels] [--log] [--project FILE] [--write-demo DIR]\n"
-            "                      [--select NAME] [--select-at N:NAME] [--flyout] [--flyout-command N:ID]\n"
-            "                      [--resize WxH] [--snapshot FILE]\n"
+            "usage: glanceway-host --module PATH [--project FILE | --write-demo DIR] [--data FILE]\n"
+            "                      [--scheme dark|light] [--select NAME] [--open-panels] [--resize WxH]\n"
+            "                      [--major N] [--minor N] [--plugin-id N] [--log]\n"
+            "                      [--script FILE [--out DIR] [--fast]]\n"
+            "                      [--ticks N [--fast] [--switch-scheme-at N] [--select-at N:NAME]\n"
+            "                       [--flyout] [--flyout-command N:ID] [--snapshot FILE]]\n"
+            "With a display and neither --script nor the tick options, the host opens its window (the\n"
+            "project's items, the Window menu, the panel's flyout) and runs until it is closed.\n"
             "  --module PATH         the module file (an absolute path; a relative one is made absolute)\n"
-            "  --ticks N             idle ticks to run, about 30 a second (default 90)\n"
+            "  --script FILE         run a script of steps (select, ticks, flyout, menu, snapshot, ...)\n"
+            "  --out DIR             where the script's snapshots go (default: the script's folder)\n"
+            "  --ticks N             idle ticks to run, about 30 a second (default 90 without a display)\n"
             "  --scheme S            the host's interface colours at start (default dark)\n"
             "  --switch-scheme-at N  switch to the other scheme before tick N\n"
             "  --data FILE           persistent data file, read at start and written at unload\n"
             "  --major/--minor N     host API version given to the module (default 112.0)\n"
             "  --plugin-id N         plug-in id given to the module (default 42)\n"
-            "  --fast                run the ticks as fast as possible instead of in real time\n"
+            "  --fast                run the ticks (also a script's) as fast as possible, not in real time\n"
             "  --open-panels         choose every panel entry the module put into the Window menu\n"
             "  --log                 print the whole call log\n"
             "  --project FILE        the host's project (JSON: folders, compositions, footage)\n"
-            "  --write-demo DIR      write a demo project into DIR (and open it unless --project is given)\n"
+            "  --write-demo DIR      write a demo project and its script (demo-script.txt) into DIR\n"
+            "                        (and open the project unless --project is given)\n"
             "  --select NAME         select a project item before the first tick\n"
             "  --select-at N:NAME    select a project item before tick N\n"
             "  --flyout              print the flyout menu of every open panel after the ticks\n"
@@ -86,7 +101,9 @@ int main (int argc, char** argv)
     std::string modulePath;
     long ticks = 90, switchAt = -1;
     bool fast = false, openPanels = false, printLog = false, printFlyout = false;
-    std::string projectPath, demoDir, snapshotPath;
+    std::string projectPath, demoDir, snapshotPath, scriptPath, outDir;
+    bool batchOption = false;   // an option that only the tick-counting run has
+    std::string batchOptionName;
     long resizeW = 0, resizeH = 0;
     std::multimap<long, std::string> selections;
     std::multimap<long, long> flyoutCommands;
@@ -115,7 +132,15 @@ int main (int argc, char** argv)
             return argv[++i];
         };
         long n = 0;
+        if (a == "--ticks" || a == "--switch-scheme-at" || a == "--select-at" || a == "--flyout"
+             || a == "--flyout-command" || a == "--snapshot")
+        {
+            batchOption = true;
+            batchOptionName = a;
+        }
         if (a == "--module")                 modulePath = value();
+        else if (a == "--script")            scriptPath = value();
+        else if (a == "--out")               outDir = value();
         else if (a == "--ticks" && parseInt (value(), n) && n >= 0) ticks = n;
         else if (a == "--scheme")            options.colorScheme = value();
         else if (a == "--switch-scheme-at" && parseInt (value(), n)) switchAt = n;
@@ -173,7 +198,27 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "glanceway-host: unknown scheme %s (dark or light)\n", options.colorScheme.c_str());
         return 64;
     }
+    if (! scriptPath.empty() && batchOption)
+    {
+        std::fprintf (stderr, "glanceway-host: %s is not for --script (the script says what to do)\n", batchOptionName.c_str());
+        return 64;
+    }
+    if (! outDir.empty() && scriptPath.empty())
+    {
+        std::fprintf (stderr, "glanceway-host: --out is for --script\n");
+        return 64;
+    }
     modulePath = absolute (modulePath);
+
+    // Interactive with a display unless a script or a tick count says otherwise.
+    const bool interactive = scriptPath.empty() && ! batchOption && HostWindows::displayAvailable();
+    const int hostWindowWidth = 400, hostWindowHeight = 560;
+    if (interactive)
+    {
+        // The panel's container opens beside the host window.
+        options.panelX = hostWindowWidth + 12;
+        options.panelY = 0;
+    }
 
     StandInHost host (options);
     std::printf ("glanceway-host: API %d.%d, plug-in id %d, %s interface\n", (int) options.majorVersion,
@@ -182,14 +227,17 @@ int main (int argc, char** argv)
     if (! demoDir.empty())
     {
         std::string error;
-        if (! DemoProject::write (demoDir, error))
+        std::vector<std::string> notes;
+        if (! DemoProject::write (demoDir, error, notes))
         {
             std::fprintf (stderr, "glanceway-host: %s\n", error.c_str());
             return 1;
         }
-        std::printf ("demo project written to %s\n", demoDir.c_str());
+        std::printf ("demo project written to %s (script: %s/%s)\n", demoDir.c_str(), demoDir.c_str(), DemoProject::scriptFileName);
+        for (const auto& note : notes)
+            std::printf ("  %s\n", note.c_str());
         if (projectPath.empty())
-            projectPath = demoDir + "/project.json";
+            projectPath = demoDir + "/" + DemoProject::projectFileName;
     }
     if (! projectPath.empty())
     {
@@ -204,6 +252,28 @@ int main (int argc, char** argv)
             std::printf ("  #%d %-10s %s%s\n", (int) item->id,
                          item->type == AEGP_ItemType_FOLDER ? "folder" : item->type == AEGP_ItemType_COMP ? "comp" : "footage",
                          item->name.c_str(), item->missing && item->type == AEGP_ItemType_FOOTAGE ? " (file missing)" : "");
+    }
+    // A bad script is refused before the module is loaded: nothing is half done.
+    HostScript script;
+    if (! scriptPath.empty())
+    {
+        script = HostScript::parseFile (scriptPath);
+        if (! script.ok())
+        {
+            std::fprintf (stderr, "glanceway-host: the script is refused:\n%s", script.problemText (scriptPath).c_str());
+            return 64;
+        }
+        if (outDir.empty())
+        {
+            const auto slash = scriptPath.rfind ('/');
+            outDir = slash == std::string::npos ? "." : slash == 0 ? "/" : scriptPath.substr (0, slash);
+        }
+        else if (::mkdir (outDir.c_str(), 0755) != 0 && errno != EEXIST)
+        {
+            std::fprintf (stderr, "glanceway-host: cannot make %s: %s\n", outDir.c_str(), std::strerror (errno));
+            return 1;
+        }
+        std::printf ("script: %s, %zu steps, snapshots into %s\n", scriptPath.c_str(), script.steps.size(), outDir.c_str());
     }
     if (! options.persistentDataFile.empty())
     {
@@ -284,71 +354,109 @@ int main (int argc, char** argv)
         host.project().select (item);
     };
 
-    const int bgBefore = host.colors().backgroundReads, idsBefore = host.colors().colorReads;
-    int bgAtSwitch = 0, idsAtSwitch = 0;
-    const std::string otherScheme = options.colorScheme == "dark" ? "light" : "dark";
-    auto beforeTick = [&] (int tick)
-    {
-        for (auto [it, end] = selections.equal_range (tick); it != end; ++it)
-            selectNamed (it->second, tick);
-        for (auto [it, end] = flyoutCommands.equal_range (tick); it != end; ++it)
-            for (const auto& name : openPanelNames())
-                std::printf ("tick %d: flyout command %ld to \"%s\": %d\n", tick, it->second, name.c_str(),
-                             (int) host.panelFlyoutCommand (name, (AEGP_FlyoutMenuCmdID) it->second));
-        if (tick == switchAt)
-        {
-            bgAtSwitch = host.colors().backgroundReads;
-            idsAtSwitch = host.colors().colorReads;
-            host.setColorScheme (otherScheme);
-        }
-    };
-    if (fast)
-        for (long t = 0; t < ticks; ++t)
-        {
-            beforeTick ((int) t);
-            host.runIdleTicks (1);
-        }
-    else
-        host.runRealTime ((int) ticks, beforeTick);
+    int scriptStatus = 0;   // 3: a step of the script failed; 1: the host window could not open
+    if (interactive || ! scriptPath.empty())
+        for (auto [it, end] = selections.equal_range (0); it != end; ++it)
+            selectNamed (it->second, 0);
 
-    std::printf ("ran %ld idle ticks%s", ticks, fast ? " (fast)" : " (real time)");
-    if (switchAt >= 0 && switchAt < ticks)
-        std::printf (", colour scheme switched to %s before tick %ld", otherScheme.c_str(), switchAt);
-    std::printf ("\n");
-    std::printf ("colours read at start: background %d times, colour ids %d times\n", bgBefore, idsBefore);
-    if (switchAt >= 0 && switchAt < ticks)
-        std::printf ("colours read before the switch: background %d, ids %d; after it: background %d, ids %d\n",
-                     bgAtSwitch - bgBefore, idsAtSwitch - idsBefore, host.colors().backgroundReads - bgAtSwitch,
-                     host.colors().colorReads - idsAtSwitch);
-    else
-        std::printf ("colours read while idle: background %d times, colour ids %d times\n",
-                     host.colors().backgroundReads - bgBefore, host.colors().colorReads - idsBefore);
-
-    if (printFlyout)
-        for (const auto& name : openPanelNames())
-        {
-            const auto menu = host.panelFlyout (name);
-            std::printf ("flyout of \"%s\" (result %d, %d entries):\n", name.c_str(), (int) menu.error, (int) menu.reportedCount);
-            for (const auto& e : menu.entries)
-            {
-                static const char* marks[] = { "  ", "x ", "o ", "--" };
-                std::printf ("  %s%s%s%s", e.indent > 1 ? "    " : "", marks[e.mark >= 0 && e.mark <= 3 ? e.mark : 0],
-                             e.hasText ? e.text.c_str() : "", e.enabled ? "" : " (disabled)");
-                if (e.command != 0)
-                    std::printf ("  [%d]", (int) e.command);
-                std::printf ("\n");
-            }
-        }
-    if (! snapshotPath.empty())
+    if (interactive)
     {
+        HostWindow window (host);
         std::string error;
-        const auto names = openPanelNames();
-        if (names.empty())
-            std::printf ("snapshot: no open panel\n");
-        else if (host.snapshotPanel (names.front(), snapshotPath, error))
-            std::printf ("snapshot of \"%s\" written to %s\n", names.front().c_str(), snapshotPath.c_str());
+        if (! window.open (0, 0, hostWindowWidth, hostWindowHeight, error))
+        {
+            std::fprintf (stderr, "glanceway-host: %s\n", error.c_str());
+            scriptStatus = 1;
+        }
         else
-            std::printf ("snapshot: %s\n", error.c_str());
+        {
+            std::printf ("host window open: select items there, W for the Window menu, F for the panel's flyout;\n"
+                         "close it (or press Q in it) to unload the module\n");
+            window.run();
+            std::printf ("host window closed after %d idle ticks\n", host.ticksRun());
+        }
+    }
+    else if (! scriptPath.empty())
+    {
+        ScriptRunner::Options runOptions;
+        runOptions.outputDirectory = outDir;
+        runOptions.fastTicks = fast;
+        runOptions.scriptName = scriptPath;
+        ScriptRunner runner (host, runOptions, std::cout);
+        const auto outcome = runner.run (script);
+        std::cout.flush();
+        if (outcome.ok)
+            std::printf ("script: all %d steps done\n", outcome.stepsRun);
+        else
+        {
+            std::printf ("script: FAILED at line %d\n", outcome.failedLine);
+            std::fprintf (stderr, "glanceway-host: %s\n", outcome.message.c_str());
+            scriptStatus = 3;
+        }
+        std::printf ("snapshots written (%zu):\n", outcome.snapshots.size());
+        for (const auto& f : outcome.snapshots)
+            std::printf ("  %s\n", f.c_str());
+    }
+    else
+    {
+        const int bgBefore = host.colors().backgroundReads, idsBefore = host.colors().colorReads;
+        int bgAtSwitch = 0, idsAtSwitch = 0;
+        const std::string otherScheme = options.colorScheme == "dark" ? "light" : "dark";
+        auto beforeTick = [&] (int tick)
+        {
+            for (auto [it, end] = selections.equal_range (tick); it != end; ++it)
+                selectNamed (it->second, tick);
+            for (auto [it, end] = flyoutCommands.equal_range (tick); it != end; ++it)
+                for (const auto& name : openPanelNames())
+                    std::printf ("tick %d: flyout command %ld to \"%s\": %d\n", tick, it->second, name.c_str(),
+                                 (int) host.panelFlyoutCommand (name, (AEGP_FlyoutMenuCmdID) it->second));
+            if (tick == switchAt)
+            {
+                bgAtSwitch = host.colors().backgroundReads;
+                idsAtSwitch = host.colors().colorReads;
+                host.setColorScheme (otherScheme);
+            }
+        };
+        if (fast)
+            for (long t = 0; t < ticks; ++t)
+            {
+                beforeTick ((int) t);
+                host.runIdleTicks (1);
+            }
+        else
+            host.runRealTime ((int) ticks, beforeTick);
+
+        std::printf ("ran %ld idle ticks%s", ticks, fast ? " (fast)" : " (real time)");
+        if (switchAt >= 0 && switchAt < ticks)
+            std::printf (", colour scheme switched to %s before tick %ld", otherScheme.c_str(), switchAt);
+        std::printf ("\n");
+        std::printf ("colours read at start: background %d times, colour ids %d times\n", bgBefore, idsBefore);
+        if (switchAt >= 0 && switchAt < ticks)
+            std::printf ("colours read before the switch: background %d, ids %d; after it: background %d, ids %d\n",
+                         bgAtSwitch - bgBefore, idsAtSwitch - idsBefore, host.colors().backgroundReads - bgAtSwitch,
+                         host.colors().colorReads - idsAtSwitch);
+        else
+            std::printf ("colours read while idle: background %d times, colour ids %d times\n",
+                         host.colors().backgroundReads - bgBefore, host.colors().colorReads - idsBefore);
+
+        if (printFlyout)
+            for (const auto& name : openPanelNames())
+            {
+                const auto menu = host.panelFlyout (name);
+                std::printf ("flyout of \"%s\" (result %d, %d entries):\n%s", name.c_str(), (int) menu.error, (int) menu.reportedCount,
+                             MenuListing::fromFlyout (menu).text().c_str());
+            }
+        if (! snapshotPath.empty())
+        {
+            std::string error;
+            const auto names = openPanelNames();
+            if (names.empty())
+                std::printf ("snapshot: no open panel\n");
+            else if (host.snapshotPanel (names.front(), snapshotPath, error))
+                std::printf ("snapshot of \"%s\" written to %s\n", names.front().c_str(), snapshotPath.c_str());
+            else
+                std::printf ("snapshot: %s\n", error.c_str());
+        }
     }
 
     const A_Err deathError = host.unload();
@@ -369,5 +477,7 @@ int main (int argc, char** argv)
     std::printf ("%s", balance.text().c_str());
     if (printLog)
         std::printf ("\ncall log:\n%s", host.callLog().text().c_str());
+    if (scriptStatus != 0)
+        return scriptStatus;
     return balance.ok() && deathError == A_Err_NONE ? 0 : 2;
 }

@@ -266,7 +266,9 @@ namespace
         player->setLooping (true);
         EXPECT_FALSE (transport.isLooping());
 
+        // It ends before the first tick ever sees it playing; the bar still comes back to play.
         EXPECT_TRUE (runUntil ([&] { return ! transport.isPlaying() && controls().getPlayButton().isVisible(); }, 2000));
+        EXPECT_FALSE (controls().getStopButton().isVisible());
         EXPECT_EQ (transport.getCurrentPosition(), 0.0);
         EXPECT_EQ (player->getWaveform().getCursorArea().getX(), -0.75f);
 

@@ -1,11 +1,17 @@
 // The glanceway-host program, run as the README runs it.
 #include "TestSupport.h"
 
+#include <host/PngCodec.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+using namespace glanceway_host;
 using namespace host_tests;
 
 namespace
@@ -81,7 +87,9 @@ TEST (Program, OpensAProjectFileAndRefusesABrokenOne)
                                + " --select-at 1:sky.png --open-panels --flyout",
                            "env -u DISPLAY -u GLANCEWAY_FIXTURE");
     EXPECT_EQ (demo.exitCode, 0) << demo.output;
-    EXPECT_TRUE (has (demo, "project: " + dir.file ("demo") + "/project.json, 6 items")) << demo.output;
+    // Six items, and a seventh, the movie, when ffmpeg could make it.
+    EXPECT_TRUE (has (demo, "project: " + dir.file ("demo") + "/project.json, " + (has (demo, "no movie") ? "6" : "7") + " items"))
+        << demo.output;
     EXPECT_TRUE (has (demo, "tick 1: selected \"sky.png\""));
     EXPECT_TRUE (has (demo, "flyout of \"Fixture Panel Match\" (result 0, 3 entries)"));
     EXPECT_TRUE (has (demo, "  x Lock  [41]"));
@@ -90,4 +98,134 @@ TEST (Program, OpensAProjectFileAndRefusesABrokenOne)
     const auto broken = run (std::string ("--module ") + HOST_FIXTURE + " --project " + dir.file ("broken.json"), "env -u DISPLAY");
     EXPECT_EQ (broken.exitCode, 1);
     EXPECT_TRUE (has (broken, "items[0]: \"name\" is missing")) << broken.output;
+}
+
+TEST (Program, AScriptIsCheckedBeforeTheModuleIsLoaded)
+{
+    TempDir dir;
+    writeText (dir.file ("s.txt"), "menu Fixture Panel\nticks many\nsnapshot a.gif\n");
+    const auto bad = run (std::string ("--module ") + HOST_FIXTURE + " --script " + dir.file ("s.txt"), "env -u DISPLAY");
+    EXPECT_EQ (bad.exitCode, 64);
+    EXPECT_TRUE (has (bad, dir.file ("s.txt") + ":2: ticks takes one number")) << bad.output;
+    EXPECT_TRUE (has (bad, dir.file ("s.txt") + ":3: snapshot takes a file name ending in .png")) << bad.output;
+    EXPECT_FALSE (has (bad, "load: ")) << bad.output;
+
+    const auto mixed = run (std::string ("--module ") + HOST_FIXTURE + " --script " + dir.file ("s.txt") + " --ticks 3", "env -u DISPLAY");
+    EXPECT_EQ (mixed.exitCode, 64);
+    EXPECT_TRUE (has (mixed, "--ticks is not for --script")) << mixed.output;
+}
+
+TEST (Program, AFailedStepStopsTheScriptButTheModuleIsStillUnloaded)
+{
+    TempDir dir;
+    const auto data = dir.file ("prefs.txt");
+    writeText (dir.file ("s.txt"), "menu Fixture Panel\nselect Nowhere\nflyout 41\n");
+    const auto r = run (std::string ("--module ") + HOST_FIXTURE + " --fast --data " + data + " --script " + dir.file ("s.txt"),
+                        "env -u DISPLAY -u GLANCEWAY_FIXTURE");
+    EXPECT_EQ (r.exitCode, 3) << r.output;
+    EXPECT_TRUE (has (r, "script: FAILED at line 2")) << r.output;
+    EXPECT_TRUE (has (r, dir.file ("s.txt") + ":2: no project item named \"Nowhere\"")) << r.output;
+    EXPECT_FALSE (has (r, ":3: flyout 41")) << r.output;
+    EXPECT_TRUE (has (r, "unload: death hook returned 0")) << r.output;
+    EXPECT_TRUE (has (r, "[FixtureSection] runs = \"1\"")) << r.output;
+    EXPECT_TRUE (has (r, "balance: OK")) << r.output;
+}
+
+namespace
+{
+    struct Picture
+    {
+        PngCodec::Image image;
+        std::uint32_t at (std::uint32_t x, std::uint32_t y) const
+        {
+            const auto* p = image.argb.data() + ((std::size_t) y * image.width + x) * 4;
+            return ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | p[3];
+        }
+        std::size_t colours() const
+        {
+            std::set<std::uint32_t> seen;
+            for (std::uint32_t y = 0; y < image.height; ++y)
+                for (std::uint32_t x = 0; x < image.width; ++x)
+                    seen.insert (at (x, y));
+            return seen.size();
+        }
+    };
+
+    Picture picture (const std::string& path)
+    {
+        Picture p;
+        std::string error;
+        EXPECT_TRUE (PngCodec::read (path, p.image, error)) << error;
+        return p;
+    }
+}
+
+// The screen is shared: the tests that read it run one at a time (see CMakeLists.txt).
+TEST (ProgramOnScreen, AScriptDrivesTheRealModuleAndWritesWhatThePanelShows)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    TempDir dir;
+    writeText (dir.file ("project.json"), R"({ "items": [
+        { "type": "composition", "name": "Comp", "width": 120, "height": 80, "background": [0.2, 0.4, 0.6] },
+        { "type": "folder", "name": "Folder" } ] })");
+    writeText (dir.file ("s.txt"), "menu Glanceway\nselect Comp\nticks 5\nsnapshot shots/comp.png\n"
+                                   "select Folder\nticks 5\nsnapshot folder.png\n"
+                                   "frontmost off\nselect Comp\nticks 5\nsnapshot behind.png\n"
+                                   "frontmost on\nticks 5\nsnapshot front.png\n");
+    ::mkdir (dir.file ("out").c_str(), 0755);
+    ::mkdir (dir.file ("out/shots").c_str(), 0755);
+    const auto r = run (std::string ("--module ") + GLANCEWAY_MODULE_PATH + " --fast --project " + dir.file ("project.json")
+                            + " --data " + dir.file ("prefs.txt") + " --script " + dir.file ("s.txt") + " --out " + dir.file ("out"));
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (has (r, "snapshots written (4):\n  " + dir.file ("out/shots/comp.png") + "\n  " + dir.file ("out/folder.png")))
+        << r.output;
+
+    // The composition at its own size in the middle of the 480x360 panel, over the panel's colour,
+    // with its name written above.
+    const auto comp = picture (dir.file ("out/shots/comp.png"));
+    ASSERT_EQ (comp.image.width, 480u);
+    ASSERT_EQ (comp.image.height, 360u);
+    EXPECT_EQ (comp.at (240, 180), 0x336699u);
+    EXPECT_NE (comp.at (170, 180), 0x336699u);
+    EXPECT_GT (comp.colours(), 3u);
+
+    // A folder is not previewed: the composition is gone.
+    const auto folder = picture (dir.file ("out/folder.png"));
+    EXPECT_NE (folder.at (240, 180), 0x336699u);
+    EXPECT_EQ (folder.at (240, 180), comp.at (170, 180));
+
+    // Behind another tab the panel keeps what it showed; in front again it shows the selection.
+    EXPECT_EQ (picture (dir.file ("out/behind.png")).at (240, 180), folder.at (240, 180));
+    EXPECT_EQ (picture (dir.file ("out/front.png")).at (240, 180), 0x336699u);
+}
+
+TEST (ProgramOnScreen, TheDemoRunsAndWritesEverySnapshotItsScriptNames)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    TempDir dir;
+    const auto demo = dir.file ("demo");
+    const auto r = run (std::string ("--module ") + GLANCEWAY_MODULE_PATH + " --fast --write-demo " + demo + " --data "
+                        + demo + "/prefs.txt --script " + demo + "/demo-script.txt --out " + demo + "/shots");
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const bool movie = ! has (r, "no movie");
+    EXPECT_TRUE (has (r, std::string ("snapshots written (") + (movie ? "10" : "9") + "):")) << r.output;
+
+    // Each snapshot shows something, and no two items look the same.
+    std::set<std::vector<std::uint8_t>> distinct;
+    int files = 0;
+    for (const char* name : { "01-composition", "02-composition-fit", "03-composition-info-off", "04-still-grid",
+                              "05-still-custom-colour", "06-still-composition-background", "07-sequence", "08-movie",
+                              "09-sound", "10-light-scheme" })
+    {
+        if (! movie && std::string (name) == "08-movie")
+            continue;
+        SCOPED_TRACE (name);
+        const auto p = picture (demo + "/shots/" + name + ".png");
+        EXPECT_GT (p.colours(), 2u);
+        distinct.insert (p.image.argb);
+        ++files;
+    }
+    EXPECT_EQ ((int) distinct.size(), files);
 }

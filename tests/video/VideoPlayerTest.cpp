@@ -142,7 +142,8 @@ TEST_P (UnsupportedTest, ShowsUnsupportedFormat)
     EXPECT_EQ (player->getErrorLabel()->getText(), "Unsupported format");
     EXPECT_FALSE (player->getVideoComponent()->isVisible());
     EXPECT_FALSE (bar->isEnabled());
-    EXPECT_EQ (bar->lblLength->getText(), "0:00:02:00");
+    // The length is the item's duration at the item's rate; a rate of 0 formats as all zeros.
+    EXPECT_EQ (bar->lblLength->getText(), GetParam().rate == 0.0 ? "0:00:00:00" : "0:00:02:00");
 
     click (*bar->btnPlay);
     EXPECT_FALSE (playing());

@@ -6,9 +6,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace glanceway_host
 {
@@ -85,46 +91,194 @@ namespace
         }
         return true;
     }
+    // Runs a program with fixed arguments and no shell, so that the folder's name cannot change
+    // what runs; its output is dropped. The exit status, or -1 with `startError` set when it did
+    // not start.
+    int runProgram (const std::vector<std::string>& argv, int& startError)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back (const_cast<char*> (a.c_str()));
+        args.push_back (nullptr);
+        pid_t pid = 0;
+        startError = posix_spawnp (&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy (&actions);
+        if (startError != 0)
+            return -1;
+        int status = 0;
+        while (::waitpid (pid, &status, 0) < 0)
+            if (errno != EINTR)
+                return -1;
+        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+
+    // A two-second test pattern with a tone. H.264 where ffmpeg has it, MPEG-4 part 2 otherwise.
+    bool movie (const std::string& ffmpeg, const std::string& path, std::string& note)
+    {
+        // A relative name that starts with '-' would read as an option.
+        const std::string output = path[0] == '/' ? path : "./" + path;
+        int startError = 0, status = -1;
+        for (const char* codec : { "libx264", "mpeg4" })
+        {
+            std::vector<std::string> argv = { ffmpeg, "-y", "-v", "error", "-nostdin",
+                                              "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2",
+                                              "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
+                                              "-c:v", codec, "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac",
+                                              "-shortest", output };
+            status = runProgram (argv, startError);
+            if (startError != 0)
+            {
+                note = startError == ENOENT ? "no movie: the " + ffmpeg + " program was not found"
+                                            : "no movie: " + ffmpeg + " did not start (" + std::strerror (startError) + ")";
+                return false;
+            }
+            struct stat st {};
+            if (status == 0 && ::stat (path.c_str(), &st) == 0 && st.st_size > 0)
+                return true;
+        }
+        ::unlink (path.c_str());
+        note = "no movie: " + ffmpeg + " could not make one (exit status " + std::to_string (status) + ")";
+        return false;
+    }
+
+    bool writeText (const std::string& path, const std::string& text, std::string& error)
+    {
+        std::ofstream out (path, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (! out)
+        {
+            error = "cannot write " + path;
+            return false;
+        }
+        return true;
+    }
 }
 
 bool DemoProject::write (const std::string& dir, std::string& error)
 {
+    std::vector<std::string> notes;
+    return write (dir, error, notes);
+}
+
+bool DemoProject::write (const std::string& dir, std::string& error, std::vector<std::string>& notes,
+                         const std::string& ffmpegProgram)
+{
+    if (dir.empty())
+    {
+        error = "no folder named for the demo project";
+        return false;
+    }
     if (::mkdir (dir.c_str(), 0755) != 0 && errno != EEXIST)
     {
         error = "cannot make " + dir + ": " + std::strerror (errno);
         return false;
     }
-    if (! image (dir + "/badge.png", 160, 160, 0, badge, error) || ! image (dir + "/sky.png", 640, 360, 0, sky, error))
+    if (! image (dir + "/badge.png", 160, 160, 0, badge, error) || ! image (dir + "/sky.png", 480, 270, 0, sky, error))
         return false;
     for (int f = 0; f < 3; ++f)
         if (! image (dir + "/frame" + std::to_string (f) + ".png", 320, 180, f, frames, error))
             return false;
     if (! tone (dir + "/tone.wav", error))
         return false;
+    std::string note;
+    const bool haveMovie = movie (ffmpegProgram, dir + "/clip.mp4", note);
+    if (! haveMovie)
+        notes.push_back (note);
 
-    std::ofstream out (dir + "/project.json", std::ios::trunc);
-    out << R"({
+    // The composition leaves a margin of its background colour round the card, and the badge
+    // overlaps the card's edge, so both layers and the background are seen.
+    std::string project = R"({
   "items": [
     { "type": "folder", "name": "Footage", "items": [
       { "type": "still", "name": "badge.png", "file": "badge.png", "width": 160, "height": 160, "alpha": true },
-      { "type": "still", "name": "sky.png", "file": "sky.png", "width": 640, "height": 360 },
+      { "type": "still", "name": "sky.png", "file": "sky.png", "width": 480, "height": 270 },
       { "type": "sequence", "name": "frame[0-2].png", "files": ["frame0.png", "frame1.png", "frame2.png"],
         "width": 320, "height": 180, "fps": 10 },
-      { "type": "sound", "name": "tone.wav", "file": "tone.wav", "duration": 2 } ] },
-    { "type": "composition", "name": "Demo Comp", "width": 640, "height": 360, "background": [0.1, 0.12, 0.16],
+)";
+    if (haveMovie)
+        project += R"(      { "type": "movie", "name": "clip.mp4", "file": "clip.mp4" },
+)";
+    project += R"(      { "type": "sound", "name": "tone.wav", "file": "tone.wav", "duration": 2 } ] },
+    { "type": "composition", "name": "Demo Comp", "width": 640, "height": 360, "background": [0.55, 0.16, 0.22],
       "duration": 5, "fps": 25,
-      "layers": [ { "source": "badge.png", "x": 240, "y": 100 }, { "source": "sky.png", "opacity": 0.8 } ] }
+      "layers": [ { "source": "badge.png", "x": 420, "y": 150 }, { "source": "sky.png", "x": 40, "y": 45, "opacity": 0.9 } ] }
   ],
   "selected": "Demo Comp"
 }
 )";
-    out.flush();
-    if (! out)
-    {
-        error = "cannot write " + dir + "/project.json";
+    if (! writeText (dir + "/" + projectFileName, project, error))
         return false;
-    }
-    return true;
+
+    std::string script = R"(# The Glanceway demo for glanceway-host's script mode:
+#   glanceway-host --module Glanceway.aex --project project.json --script demo-script.txt --out DIR
+# The host opens the panel from its Window menu; the user then selects each item of the demo
+# project in turn and works the panel's flyout menu. Every snapshot is a PNG of the panel as it
+# is on screen, written to --out DIR (or next to this script).
+menu Glanceway
+resize 800x500
+ticks 10
+# Start from known settings: transparency grid, "Fit Up To 100%".
+flyout 30
+flyout 33
+print flyout
+
+select Demo Comp
+ticks 10
+snapshot 01-composition.png
+# "Fit": enlarged to the panel.
+flyout 34
+ticks 5
+snapshot 02-composition-fit.png
+# Back to "Fit Up To 100%", then "Show Info" off and on again.
+flyout 33
+flyout 40
+ticks 5
+snapshot 03-composition-info-off.png
+flyout 40
+
+select badge.png
+ticks 10
+snapshot 04-still-grid.png
+# "Custom Color": the host's picker answers with an orange.
+picker 230 120 40
+flyout 31
+ticks 5
+snapshot 05-still-custom-colour.png
+# "Composition Background": a footage item brings opaque black.
+flyout 32
+ticks 5
+snapshot 06-still-composition-background.png
+flyout 30
+
+select frame[0-2].png
+ticks 10
+snapshot 07-sequence.png
+)";
+    if (haveMovie)
+        script += R"(
+select clip.mp4
+wait 1500
+snapshot 08-movie.png
+)";
+    script += R"(
+select tone.wav
+wait 1000
+snapshot 09-sound.png
+
+# The host's interface switches to its light colours.
+scheme light
+select Demo Comp
+ticks 15
+snapshot 10-light-scheme.png
+print flyout
+)";
+    return writeText (dir + "/" + scriptFileName, script, error);
 }
 
 } // namespace glanceway_host

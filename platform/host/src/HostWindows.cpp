@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,18 @@ bool HostWindows::snapshot (HWND w, const std::string& pngPath, std::string& err
     }
     XCloseDisplay (display);
     return ok;
+}
+
+bool HostWindows::displayAvailable()
+{
+    const char* name = std::getenv ("DISPLAY");
+    if (name == nullptr || *name == 0)
+        return false;
+    Display* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+        return false;
+    XCloseDisplay (d);
+    return true;
 }
 
 bool HostWindows::runLoopOnce (int timeoutMs)

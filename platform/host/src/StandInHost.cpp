@@ -636,7 +636,7 @@ std::vector<std::string> StandInHost::modulePanelNames() const
     return names;
 }
 
-std::string StandInHost::firstOpenPanel()
+std::string StandInHost::firstOpenPanel() const
 {
     for (const auto& name : modulePanelNames())
         if (const auto* p = panelState.find (name))

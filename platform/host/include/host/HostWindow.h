@@ -62,7 +62,7 @@ public:
     /** The geometry of the window's parts, from its size. */
     struct Layout
     {
-        static constexpr int toolbarHeight = 24, listTop = 44, rowHeight = 16, statusHeight = 50;
+        static constexpr int toolbarHeight = 24, listTop = 44, rowHeight = 16, statusHeight = 60;
         static constexpr int charWidth = 6;
         struct Button { std::string label; int x = 0, width = 0; WPARAM key = 0; };
 
@@ -93,7 +93,7 @@ private:
     void openFlyout();
     void chooseHighlighted();
     void closeOverlay();
-    std::string panelName();
+    std::string panelName() const;
     std::string stateSignature();
     HostColors::PickerAnswer runPicker (const HostColors::PickerRequest& request);
 

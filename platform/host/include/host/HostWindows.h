@@ -33,6 +33,9 @@ public:
         a reason, when there is no display or the window is not viewable. */
     static bool snapshot (HWND w, const std::string& pngPath, std::string& error);
 
+    /** Whether an X display can be opened (DISPLAY names one that answers). */
+    static bool displayAvailable();
+
     /** One turn of the stand-in's message loop, waiting at most timeoutMs. */
     static bool runLoopOnce (int timeoutMs);
 

@@ -180,7 +180,7 @@ public:
     /** The match names of the panels the module registered, in registration order. */
     std::vector<std::string> modulePanelNames() const;
     /** The first of them that is open, or empty. */
-    std::string firstOpenPanel();
+    std::string firstOpenPanel() const;
     /** The user clicked the close button of a container's frame: the panel's tab closes (the
         container is kept until it is replaced, as closePanel does). False for other windows. */
     bool containerCloseRequested (HWND container);
