@@ -61,6 +61,10 @@ void AEPanel::initialiseGui()
 
 void AEPanel::attachToHostWindow()
 {
+    // Attaching twice would save our own procedure as the container's and recurse on every message.
+    if (attached)
+        return;
+
     auto* component = getComponent();
 
     if (component == nullptr)
@@ -73,7 +77,6 @@ void AEPanel::attachToHostWindow()
     savedWindowProc = SetWindowLongPtrA (containerWindow, GWLP_WNDPROC, (LONG_PTR) &panelWindowProc);
     SetPropA (containerWindow, panelPropertyName, (HANDLE) this);
     attached = true;
-    attachedComponent = component;
 }
 
 void AEPanel::detachFromHostWindow() noexcept
@@ -92,8 +95,6 @@ void AEPanel::detachFromHostWindow() noexcept
         RemovePropA (containerWindow, panelPropertyName);
         attached = false;
     }
-
-    attachedComponent = nullptr;
 }
 
 LRESULT AEPanel::handleHostMessage (HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -50,6 +50,7 @@ public:
     const juce::String& getMatchName() const noexcept { return matchName; }
     const juce::String& getTitle() const noexcept  { return title; }
     bool isAttached() const noexcept               { return attached; }
+    LONG_PTR getSavedWindowProcForTesting() const noexcept { return savedWindowProc; }
 
     static constexpr const char* panelPropertyName = "QKAEPanelPtr";
 
@@ -62,7 +63,6 @@ protected:
 
 private:
     bool attached = false;
-    juce::Component* attachedComponent = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AEPanel)
 };

@@ -146,7 +146,15 @@ TEST_F (PanelLifecycle, TheGuiIsAttachedOnceOnly)
 
     EXPECT_EQ (GetPropA (container, property), (HANDLE) &bare);
     EXPECT_EQ (GetWindowLongPtrA (container, GWLP_WNDPROC), reinterpret_cast<LONG_PTR> (&panelWindowProc));
+
+    // A second attach must not save our own procedure as the host's: detaching once still gives
+    // the container back what it had, and a message to it no longer reaches the panel.
+    const auto hostProcBefore = bare.getSavedWindowProcForTesting();
+    bare.attachToHostWindow();
+    EXPECT_EQ (bare.getSavedWindowProcForTesting(), hostProcBefore);
     bare.detachFromHostWindow();
+    EXPECT_EQ (GetWindowLongPtrA (container, GWLP_WNDPROC), hostProcBefore);
+    EXPECT_EQ (SendMessageA (container, WM_USER + 7, 0, 0), CallWindowProcA ((WNDPROC) hostProcBefore, container, WM_USER + 7, 0, 0));
 
     // Without a component nothing is attached, and the failed attempt still counts.
     BarePanel empty (hostHandle(), container, info(), true);
