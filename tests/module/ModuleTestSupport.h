@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsDocuments.h"
+
 #include <host/StandInHost.h>
 #include <gtest/gtest.h>
 
@@ -33,12 +35,5 @@ namespace moduletest
         return host.persistentData().get (settingsSection, settingsKey).value_or ("<none>");
     }
 
-    inline const char* const defaultDocument =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-        "\r\n"
-        "<Glanceway>\r\n"
-        "  <Settings backgroundType=\"1\" scalingMode=\"0\" soundMuted=\"0\" soundVolume=\"1\"\r\n"
-        "            autoPlay=\"1\" loopPlayback=\"1\" showInfo=\"1\" startupUpdateCheck=\"1\"\r\n"
-        "            backgroundColor=\"4278190080\"/>\r\n"
-        "</Glanceway>\r\n";
+    inline const char* const defaultDocument = testdocuments::defaultSettings;
 }

@@ -2,6 +2,8 @@
 
 // The real module in the stand-in host, with windows: the fixture of the host-side panel tests.
 
+#include "SettingsDocuments.h"
+
 #include <host/PngCodec.h>
 #include <host/StandInHost.h>
 #include <gtest/gtest.h>
@@ -21,11 +23,7 @@ namespace modulepaneltest
 {
     const std::string match = "QK Glanceway Main Panel";
 
-    const char* const quietSettings =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Glanceway>\r\n"
-        "  <Settings backgroundType=\"1\" scalingMode=\"0\" soundMuted=\"0\" soundVolume=\"1\"\r\n"
-        "            autoPlay=\"1\" loopPlayback=\"1\" showInfo=\"1\" startupUpdateCheck=\"0\"\r\n"
-        "            backgroundColor=\"4278190080\"/>\r\n</Glanceway>\r\n";
+    const char* const quietSettings = testdocuments::settingsWithoutStartupCheck;
 
     struct ModulePanel : ::testing::Test
     {

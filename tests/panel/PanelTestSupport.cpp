@@ -1,4 +1,6 @@
 #include "PanelTestSupport.h"
+#include "MessageLoopSupport.h"
+#include "SettingsDocuments.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -10,10 +12,7 @@ namespace paneltest
 
 std::string settingsWithoutStartupCheck()
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Glanceway>\r\n"
-           "  <Settings backgroundType=\"1\" scalingMode=\"0\" soundMuted=\"0\" soundVolume=\"1\"\r\n"
-           "            autoPlay=\"1\" loopPlayback=\"1\" showInfo=\"1\" startupUpdateCheck=\"0\"\r\n"
-           "            backgroundColor=\"4278190080\"/>\r\n</Glanceway>\r\n";
+    return testdocuments::settingsWithoutStartupCheck;
 }
 
 //==============================================================================
@@ -234,24 +233,12 @@ ProjectItem& InProcessPlugin::addSound (const std::string& name, const std::stri
 //==============================================================================
 bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return condition();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-
-    return true;
+    return testloop::dispatchUntil (condition, timeoutMs);
 }
 
 void drainMessages()
 {
-    bool delivered = false;
-    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
-    dispatchUntil ([&delivered] { return delivered; }, 5000);
+    testloop::drainMessages();
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "PreviewSettings.h"
+#include "SettingsDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +7,7 @@ using namespace PreviewSettings;
 
 namespace
 {
-    const char* const defaultDocument =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-        "\r\n"
-        "<Glanceway>\r\n"
-        "  <Settings backgroundType=\"1\" scalingMode=\"0\" soundMuted=\"0\" soundVolume=\"1\"\r\n"
-        "            autoPlay=\"1\" loopPlayback=\"1\" showInfo=\"1\" startupUpdateCheck=\"1\"\r\n"
-        "            backgroundColor=\"4278190080\"/>\r\n"
-        "</Glanceway>\r\n";
+    const char* const defaultDocument = testdocuments::defaultSettings;
 
     // The settings are process-wide: every test starts from the defaults.
     struct SettingsDocument : ::testing::Test
