@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace glanceway_host;
 using namespace host_tests;
@@ -158,4 +161,30 @@ TEST (ProjectFile, WhatTheDocumentLeavesOutIsReadFromTheFile)
     const auto* told = host.project().itemNamed ("Told");
     EXPECT_DOUBLE_EQ (told->nativeFps, 12.0);
     EXPECT_FALSE (told->hasAudio);
+}
+
+TEST (ProjectFile, FootageOfAProjectOpenedByARelativePathGetsAbsolutePaths)
+{
+    TempDir dir;
+    {
+        std::ofstream out (dir.file ("project.json"));
+        out << R"({ "items": [ { "type": "sound", "name": "Tone", "file": "./tone.wav", "duration": 1 } ] })";
+    }
+
+    // Opened from the project's own folder by its bare name, as a user typing a path would.
+    char previous[4096] = {};
+    ASSERT_NE (::getcwd (previous, sizeof (previous)), nullptr);
+    ASSERT_EQ (::chdir (dir.path().c_str()), 0);
+
+    StandInHost host (windowlessOptions());
+    std::string error;
+    const bool loaded = ProjectFile::loadFile ("project.json", host.project(), error);
+    ASSERT_EQ (::chdir (previous), 0);
+    ASSERT_TRUE (loaded) << error;
+
+    const auto* tone = host.project().itemNamed ("Tone");
+    ASSERT_NE (tone, nullptr);
+    ASSERT_EQ (tone->files.size(), 1u);
+    EXPECT_EQ (tone->files[0].front(), '/') << tone->files[0];
+    EXPECT_EQ (tone->files[0], std::filesystem::path (dir.path()).lexically_normal().string() + "/tone.wav");
 }

@@ -4,6 +4,7 @@
 #include <host/ProjectModel.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -68,7 +69,7 @@ namespace
         {
             if (file.empty() || file[0] == '/' || baseDirectory.empty())
                 return file;
-            return baseDirectory + "/" + file;
+            return std::filesystem::path (baseDirectory + "/" + file).lexically_normal().string();
         }
 
         bool text (const JsonValue& o, const std::string& where, const char* key, std::string& out, bool required)
@@ -427,7 +428,14 @@ bool ProjectFile::loadFile (const std::string& path, ProjectModel& project, std:
     std::stringstream buffer;
     buffer << in.rdbuf();
     const auto slash = path.find_last_of ('/');
-    const std::string base = slash == std::string::npos ? "." : path.substr (0, slash);
+    // Footage paths are handed to the module as absolute paths, as After Effects does, whatever
+    // folder the host was started in.
+    std::string base = slash == std::string::npos ? "." : path.substr (0, slash);
+    std::error_code ec;
+    if (const auto absolute = std::filesystem::absolute (base, ec); ! ec)
+        base = absolute.lexically_normal().string();
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
     if (! loadText (buffer.str(), base, project, error))
     {
         error = path + ": " + error;
