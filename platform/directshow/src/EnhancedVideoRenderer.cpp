@@ -1,4 +1,5 @@
 #include "EnhancedVideoRenderer.h"
+#include "StandInFilter.h"
 
 extern "C"
 {
@@ -490,12 +491,12 @@ namespace dsi
         };
 
         //==============================================================================
-        class EnhancedVideoRenderer final : public IBaseFilter,
+        class EnhancedVideoRenderer final : public StandInFilter,
                                             public IMFGetService,
                                             public IStandInVideoSink
         {
         public:
-            EnhancedVideoRenderer() : pin (*this, PINDIR_INPUT, L"EVR Input0"), presenter (std::make_shared<Presenter>()) {}
+            EnhancedVideoRenderer() : StandInFilter (CLSID_EnhancedVideoRenderer), pin (*this, PINDIR_INPUT, L"EVR Input0"), presenter (std::make_shared<Presenter>()) {}
 
             ~EnhancedVideoRenderer()
             {
@@ -512,32 +513,13 @@ namespace dsi
                     return answer<IStandInVideoSink> (this, ppv);
                 if (auto hr = enterQueryInterface (riid); FAILED (hr))
                     return hr;
-                if (riid == IID_IUnknown || riid == IID_IPersist || riid == IID_IMediaFilter || riid == IID_IBaseFilter)
+                if (isFilterInterface (riid))
                     return answer<IBaseFilter> (this, ppv);
                 if (riid == IID_IMFGetService)
                     return answer<IMFGetService> (this, ppv);
                 return E_NOINTERFACE;
             }
             DSI_IMPLEMENT_REFCOUNT
-
-            // IPersist, IMediaFilter
-            HRESULT STDMETHODCALLTYPE GetClassID (CLSID* id) override
-            {
-                if (id == nullptr)
-                    return E_POINTER;
-                *id = CLSID_EnhancedVideoRenderer;
-                return S_OK;
-            }
-            HRESULT STDMETHODCALLTYPE Stop() override                  { state = State_Stopped; return S_OK; }
-            HRESULT STDMETHODCALLTYPE Pause() override                 { state = State_Paused;  return S_OK; }
-            HRESULT STDMETHODCALLTYPE Run (REFERENCE_TIME) override    { state = State_Running; return S_OK; }
-            HRESULT STDMETHODCALLTYPE GetState (DWORD, FILTER_STATE* s) override
-            {
-                if (s == nullptr)
-                    return E_POINTER;
-                *s = state;
-                return S_OK;
-            }
 
             // IBaseFilter
             HRESULT STDMETHODCALLTYPE EnumPins (IEnumPins** out) override
@@ -562,26 +544,6 @@ namespace dsi
                 *out = &pin;
                 return S_OK;
             }
-
-            HRESULT STDMETHODCALLTYPE QueryFilterInfo (FILTER_INFO* info) override
-            {
-                if (info == nullptr)
-                    return E_POINTER;
-                copyName (info->achName, MAX_FILTER_NAME, name);
-                info->pGraph = graph;
-                if (graph != nullptr)
-                    graph->AddRef();
-                return S_OK;
-            }
-
-            HRESULT STDMETHODCALLTYPE JoinFilterGraph (IFilterGraph* g, LPCWSTR n) override
-            {
-                graph = g;
-                name = n != nullptr ? n : L"";
-                return S_OK;
-            }
-
-            HRESULT STDMETHODCALLTYPE QueryVendorInfo (LPWSTR*) override   { return E_NOTIMPL; }
 
             // IMFGetService
             HRESULT STDMETHODCALLTYPE GetService (REFGUID service, REFIID riid, LPVOID* ppv) override
@@ -615,9 +577,6 @@ namespace dsi
         private:
             StandInPin pin;
             std::shared_ptr<Presenter> presenter;
-            IFilterGraph* graph = nullptr;
-            std::wstring name;
-            FILTER_STATE state = State_Stopped;
             RefCount refs;
             LiveObject live;
         };

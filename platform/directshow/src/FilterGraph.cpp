@@ -1,5 +1,6 @@
 #include "FilterGraph.h"
 #include "EnhancedVideoRenderer.h"
+#include "StandInFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,11 +14,11 @@ namespace dsi
     {
         /** The source filter that RenderFile puts into the graph, named after the file, with an
             output pin per stream. */
-        class FileSourceFilter final : public IBaseFilter
+        class FileSourceFilter final : public StandInFilter
         {
         public:
             FileSourceFilter (bool video, bool audio)
-                : videoPin (*this, PINDIR_OUTPUT, L"Video"), audioPin (*this, PINDIR_OUTPUT, L"Audio"),
+                : StandInFilter (GUID_NULL), videoPin (*this, PINDIR_OUTPUT, L"Video"), audioPin (*this, PINDIR_OUTPUT, L"Audio"),
                   hasVideo (video), hasAudio (audio) {}
 
             HRESULT STDMETHODCALLTYPE QueryInterface (REFIID riid, void** ppv) override
@@ -27,29 +28,11 @@ namespace dsi
                 *ppv = nullptr;
                 if (auto hr = enterQueryInterface (riid); FAILED (hr))
                     return hr;
-                if (riid == IID_IUnknown || riid == IID_IPersist || riid == IID_IMediaFilter || riid == IID_IBaseFilter)
+                if (isFilterInterface (riid))
                     return answer<IBaseFilter> (this, ppv);
                 return E_NOINTERFACE;
             }
             DSI_IMPLEMENT_REFCOUNT
-
-            HRESULT STDMETHODCALLTYPE GetClassID (CLSID* id) override
-            {
-                if (id == nullptr)
-                    return E_POINTER;
-                *id = GUID_NULL;
-                return S_OK;
-            }
-            HRESULT STDMETHODCALLTYPE Stop() override                  { state = State_Stopped; return S_OK; }
-            HRESULT STDMETHODCALLTYPE Pause() override                 { state = State_Paused;  return S_OK; }
-            HRESULT STDMETHODCALLTYPE Run (REFERENCE_TIME) override    { state = State_Running; return S_OK; }
-            HRESULT STDMETHODCALLTYPE GetState (DWORD, FILTER_STATE* s) override
-            {
-                if (s == nullptr)
-                    return E_POINTER;
-                *s = state;
-                return S_OK;
-            }
 
             HRESULT STDMETHODCALLTYPE EnumPins (IEnumPins** out) override
             {
@@ -76,33 +59,10 @@ namespace dsi
                 return S_OK;
             }
 
-            HRESULT STDMETHODCALLTYPE QueryFilterInfo (FILTER_INFO* info) override
-            {
-                if (info == nullptr)
-                    return E_POINTER;
-                copyName (info->achName, MAX_FILTER_NAME, name);
-                info->pGraph = graph;
-                if (graph != nullptr)
-                    graph->AddRef();
-                return S_OK;
-            }
-
-            HRESULT STDMETHODCALLTYPE JoinFilterGraph (IFilterGraph* g, LPCWSTR n) override
-            {
-                graph = g;
-                name = n != nullptr ? n : L"";
-                return S_OK;
-            }
-
-            HRESULT STDMETHODCALLTYPE QueryVendorInfo (LPWSTR*) override   { return E_NOTIMPL; }
-
             StandInPin videoPin, audioPin;
 
         private:
             const bool hasVideo, hasAudio;
-            IFilterGraph* graph = nullptr;
-            std::wstring name;
-            FILTER_STATE state = State_Stopped;
             RefCount refs;
             LiveObject live;
         };

@@ -110,13 +110,10 @@ LRESULT StandInWindows::send (HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     {
         auto& registry = WindowRegistry::get();
         RegistryLock sl (registry.lock());
-        auto* w = registry.find (hwnd);
+        auto* w = registry.findOrSetError (hwnd);
 
         if (w == nullptr)
-        {
-            LastError::set (ERROR_INVALID_WINDOW_HANDLE);
             return 0;
-        }
 
         proc = w->proc;
     }

@@ -308,10 +308,10 @@ extern "C" BOOL DestroyWindow (HWND hwnd)
     {
         auto& registry = WindowRegistry::get();
         RegistryLock sl (registry.lock());
-        auto* w = registry.find (hwnd);
+        auto* w = registry.findOrSetError (hwnd);
 
         if (w == nullptr)
-            return failWith (ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
 
         if (w->destroying)
             return TRUE;
@@ -332,13 +332,10 @@ extern "C" HWND GetParent (HWND hwnd)
 {
     auto& registry = WindowRegistry::get();
     RegistryLock sl (registry.lock());
-    auto* w = registry.find (hwnd);
+    auto* w = registry.findOrSetError (hwnd);
 
     if (w == nullptr)
-    {
-        LastError::set (ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
-    }
 
     // Windows answers the parent of a child and the owner of a pop-up, and null otherwise.
     if ((w->style & WS_CHILD) != 0)
@@ -369,10 +366,10 @@ extern "C" BOOL SetWindowPos (HWND hwnd, HWND insertAfter, int x, int y, int cx,
 
     {
         RegistryLock sl (registry.lock());
-        auto* w = registry.find (hwnd);
+        auto* w = registry.findOrSetError (hwnd);
 
         if (w == nullptr)
-            return failWith (ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
 
         newX = (flags & SWP_NOMOVE) != 0 ? w->x : x;
         newY = (flags & SWP_NOMOVE) != 0 ? w->y : y;
@@ -467,10 +464,10 @@ extern "C" BOOL GetClientRect (HWND hwnd, LPRECT rect)
 {
     auto& registry = WindowRegistry::get();
     RegistryLock sl (registry.lock());
-    auto* w = registry.find (hwnd);
+    auto* w = registry.findOrSetError (hwnd);
 
     if (w == nullptr)
-        return failWith (ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
 
     if (rect == nullptr)
         return failWith (ERROR_INVALID_PARAMETER);
@@ -486,10 +483,10 @@ extern "C" BOOL GetWindowRect (HWND hwnd, LPRECT rect)
     {
         auto& registry = WindowRegistry::get();
         RegistryLock sl (registry.lock());
-        auto* w = registry.find (hwnd);
+        auto* w = registry.findOrSetError (hwnd);
 
         if (w == nullptr)
-            return failWith (ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
 
         if (rect == nullptr)
             return failWith (ERROR_INVALID_PARAMETER);
@@ -567,10 +564,10 @@ extern "C" BOOL UpdateWindow (HWND hwnd)
     {
         auto& registry = WindowRegistry::get();
         RegistryLock sl (registry.lock());
-        auto* w = registry.find (hwnd);
+        auto* w = registry.findOrSetError (hwnd);
 
         if (w == nullptr)
-            return failWith (ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
 
         if (! w->needsPaint)
             return TRUE;
@@ -600,10 +597,10 @@ extern "C" BOOL SetWindowTextW (HWND hwnd, LPCWSTR text)
     {
         auto& registry = WindowRegistry::get();
         RegistryLock sl (registry.lock());
-        auto* w = registry.find (hwnd);
+        auto* w = registry.findOrSetError (hwnd);
 
         if (w == nullptr)
-            return failWith (ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
 
         w->title = title;
         topLevel = (w->style & WS_CHILD) == 0;
@@ -658,13 +655,10 @@ namespace
     {
         auto& registry = WindowRegistry::get();
         RegistryLock sl (registry.lock());
-        auto* w = registry.find (hwnd);
+        auto* w = registry.findOrSetError (hwnd);
 
         if (w == nullptr)
-        {
-            LastError::set (ERROR_INVALID_WINDOW_HANDLE);
             return 0;
-        }
 
         switch (index)
         {
@@ -686,13 +680,10 @@ namespace
         {
             auto& registry = WindowRegistry::get();
             RegistryLock sl (registry.lock());
-            auto* w = registry.find (hwnd);
+            auto* w = registry.findOrSetError (hwnd);
 
             if (w == nullptr)
-            {
-                LastError::set (ERROR_INVALID_WINDOW_HANDLE);
                 return 0;
-            }
 
             switch (index)
             {
@@ -722,6 +713,30 @@ namespace
 
         return WideText::foldCase (name);
     }
+
+    using PropertyList = decltype (WindowRecord::properties);
+
+    PropertyList::iterator findProperty (WindowRecord& w, const std::string& key)
+    {
+        return std::find_if (w.properties.begin(), w.properties.end(),
+                             [&key] (const PropertyList::value_type& entry) { return entry.first == key; });
+    }
+
+    // GetProp and RemoveProp: under the registry's lock, `use` gets the window and its entry for
+    // `name`. Neither sets a last error: a missing window, name or entry all answer null.
+    template <typename Use>
+    HANDLE withProperty (HWND hwnd, LPCSTR name, Use&& use)
+    {
+        auto& registry = WindowRegistry::get();
+        RegistryLock sl (registry.lock());
+        auto* w = registry.find (hwnd);
+
+        if (w == nullptr || name == nullptr)
+            return nullptr;
+
+        auto entry = findProperty (*w, propertyKey (name));
+        return entry != w->properties.end() ? use (*w, entry) : nullptr;
+    }
 }
 
 // No ANSI/Unicode message conversion: the two forms see the same procedures and messages (the
@@ -735,69 +750,41 @@ extern "C" BOOL SetPropA (HWND hwnd, LPCSTR name, HANDLE data)
 {
     auto& registry = WindowRegistry::get();
     RegistryLock sl (registry.lock());
-    auto* w = registry.find (hwnd);
+    auto* w = registry.findOrSetError (hwnd);
 
     if (w == nullptr)
-        return failWith (ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
 
     if (name == nullptr)
         return failWith (ERROR_INVALID_PARAMETER);
 
     auto key = propertyKey (name);
+    auto entry = findProperty (*w, key);
 
-    for (auto& entry : w->properties)
-    {
-        if (entry.first == key)
-        {
-            entry.second = data;
-            return TRUE;
-        }
-    }
+    if (entry != w->properties.end())
+        entry->second = data;
+    else
+        w->properties.emplace_back (key, data);
 
-    w->properties.emplace_back (key, data);
     return TRUE;
 }
 
 extern "C" HANDLE GetPropA (HWND hwnd, LPCSTR name)
 {
-    auto& registry = WindowRegistry::get();
-    RegistryLock sl (registry.lock());
-    auto* w = registry.find (hwnd);
-
-    if (w == nullptr || name == nullptr)
-        return nullptr;
-
-    auto key = propertyKey (name);
-
-    for (auto& entry : w->properties)
-        if (entry.first == key)
-            return entry.second;
-
-    return nullptr;
+    return withProperty (hwnd, name, [] (WindowRecord&, PropertyList::iterator entry)
+    {
+        return entry->second;
+    });
 }
 
 extern "C" HANDLE RemovePropA (HWND hwnd, LPCSTR name)
 {
-    auto& registry = WindowRegistry::get();
-    RegistryLock sl (registry.lock());
-    auto* w = registry.find (hwnd);
-
-    if (w == nullptr || name == nullptr)
-        return nullptr;
-
-    auto key = propertyKey (name);
-
-    for (auto iter = w->properties.begin(); iter != w->properties.end(); ++iter)
+    return withProperty (hwnd, name, [] (WindowRecord& w, PropertyList::iterator entry)
     {
-        if (iter->first == key)
-        {
-            auto data = iter->second;
-            w->properties.erase (iter);
-            return data;
-        }
-    }
-
-    return nullptr;
+        auto data = entry->second;
+        w.properties.erase (entry);
+        return data;
+    });
 }
 
 //==============================================================================

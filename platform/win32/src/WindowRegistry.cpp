@@ -1,4 +1,5 @@
 #include "WindowRegistry.h"
+#include "LastError.h"
 #include "WideText.h"
 
 #include <algorithm>
@@ -15,6 +16,16 @@ WindowRecord* WindowRegistry::find (HWND hwnd)
 {
     auto iter = windows.find (hwnd);
     return iter != windows.end() ? &iter->second : nullptr;
+}
+
+WindowRecord* WindowRegistry::findOrSetError (HWND hwnd)
+{
+    auto* w = find (hwnd);
+
+    if (w == nullptr)
+        LastError::set (ERROR_INVALID_WINDOW_HANDLE);
+
+    return w;
 }
 
 WindowRecord& WindowRegistry::add (const WindowRecord& record)

@@ -60,6 +60,9 @@ public:
 
     // Everything below expects lock() to be held.
     WindowRecord* find (HWND);
+    // The window a call names, or null after setting ERROR_INVALID_WINDOW_HANDLE as the calling
+    // thread's last error: how every call that needs the window answers a stale handle.
+    WindowRecord* findOrSetError (HWND);
     WindowRecord& add (const WindowRecord&);
     void remove (HWND);
     std::vector<HWND> childrenOf (HWND) const;       // WS_CHILD children, oldest first
