@@ -589,30 +589,24 @@ HostColors::PickerAnswer HostWindow::runPicker (const HostColors::PickerRequest&
 
     menu = {};
     pickerColours.clear();
-    MenuListing::Row title;
-    title.text = request.hadTitle && ! request.title.empty() ? request.title : "Pick a colour";
-    title.heading = true;
-    menu.rows.push_back (title);
-    pickerColours.push_back (0);
-    MenuListing::Row keep;
-    keep.text = "Keep the current colour";
-    menu.rows.push_back (keep);
-    pickerColours.push_back (current);
-    for (const auto& s : swatches)
+
+    // Every row of the picker has the colour it stands for beside it (0 for the others).
+    const auto addRow = [this] (const std::string& text, unsigned rgb, bool heading, bool separator)
     {
-        MenuListing::Row r;
-        r.text = s.name;
-        menu.rows.push_back (r);
-        pickerColours.push_back (s.rgb);
-    }
-    MenuListing::Row gap;
-    gap.separator = true;
-    menu.rows.push_back (gap);
-    pickerColours.push_back (0);
-    MenuListing::Row cancel;
-    cancel.text = "Cancel";
-    menu.rows.push_back (cancel);
-    pickerColours.push_back (0);
+        MenuListing::Row row;
+        row.text = text;
+        row.heading = heading;
+        row.separator = separator;
+        menu.rows.push_back (row);
+        pickerColours.push_back (rgb);
+    };
+
+    addRow (request.hadTitle && ! request.title.empty() ? request.title : "Pick a colour", 0, true, false);
+    addRow ("Keep the current colour", current, false, false);
+    for (const auto& s : swatches)
+        addRow (s.name, s.rgb, false, false);
+    addRow ({}, 0, false, true);
+    addRow ("Cancel", 0, false, false);
     const int cancelRow = (int) menu.rows.size() - 1;
 
     shownOverlay = Overlay::picker;
