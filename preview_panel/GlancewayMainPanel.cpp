@@ -17,10 +17,6 @@
 
 namespace
 {
-    // Cleared by the first main panel made after the module was loaded: only that one may start
-    // the start-up update check, however often the panel is closed and opened again.
-    bool startupCheckPending = true;
-
     constexpr juce::uint16 compositionItemType = AEGP_ItemType_COMP;
     constexpr juce::uint16 footageItemType     = AEGP_ItemType_FOOTAGE;
 
@@ -49,10 +45,9 @@ GlancewayMainPanel::GlancewayMainPanel (AEGP_PanelH panelHandle, HWND containerW
 {
     content = std::make_unique<juce::GlancewayJucePanel>();
 
-    if (startupCheckPending && PreviewSettings::startupUpdateCheck)
-        QKAppWebservice::instance().checkForUpdate (false);
-
-    startupCheckPending = false;
+    // Only the first main panel after the module was loaded may start the start-up check,
+    // however often the panel is closed and opened again; the web service keeps that flag.
+    QKAppWebservice::instance().checkForUpdateAtStartup (PreviewSettings::startupUpdateCheck);
 }
 
 GlancewayMainPanel::~GlancewayMainPanel()
