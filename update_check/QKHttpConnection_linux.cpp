@@ -141,7 +141,7 @@ struct QKHttpConnection::Native
         if (ok && post)
             ok = curl_easy_setopt (easy, CURLOPT_POST, 1L) == CURLE_OK
               && curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) postData.getSize()) == CURLE_OK
-              && curl_easy_setopt (easy, CURLOPT_POSTFIELDS, postData.getData()) == CURLE_OK
+              && curl_easy_setopt (easy, CURLOPT_POSTFIELDS, postData.isEmpty() ? "" : postData.getData()) == CURLE_OK
               && curl_easy_setopt (easy, CURLOPT_HTTPHEADER, requestHeaders) == CURLE_OK;
 
         // A time-out of 0 would mean none at all to curl.
@@ -222,7 +222,7 @@ struct QKHttpConnection::Native
 
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
-    curl_slist* requestHeaders = nullptr;
+    curl_slist* requestHeaders = nullptr;   // curl keeps pointers to these and to postData
     std::string address, userAgent;
     juce::MemoryBlock postData;
     bool ready = false;

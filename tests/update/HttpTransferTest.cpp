@@ -81,6 +81,40 @@ TEST (HttpTransfer, HttpErrorStatusWithBodyIsACompleteTransfer)
     EXPECT_EQ (server.getRequests()[0].method, "GET");
 }
 
+TEST (HttpTransfer, ParametersGoFormEncodedIntoAPostBodyOrAGetQuery)
+{
+    LoopbackHttpServer server ([] (auto&, int) { return LoopbackHttpServer::reply ("{}"); });
+    const auto withParameters = juce::URL (server.url ("/p")).withParameter ("q", juce::String::fromUTF8 ("a b&c=d/\xc3\xa9(1)"))
+                                                              .withParameter ("empty", {});
+    const std::string encoded = "q=a%20b%26c%3Dd%2F%C3%A9(1)&empty";
+
+    struct Case { const char* name; QKHttpRequest request; const char* method; std::string path, body; };
+    const Case cases[] {
+        { "a POST with parameters",    QKHttpRequest (withParameters),                 "POST", "/p",               encoded },
+        { "a POST without parameters", QKHttpRequest (juce::URL (server.url ("/p"))),   "POST", "/p",               "" },
+        { "a GET with parameters",     QKHttpRequest (withParameters, false, {}),       "GET",  "/p?" + encoded,    "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int before = server.numRequests();
+        ASSERT_EQ (c.request.perform ({}).result, QKHttpResult::ok);
+        ASSERT_EQ (server.numRequests(), before + 1);
+
+        auto received = server.getRequests().back();
+        EXPECT_EQ (received.method, c.method);
+        EXPECT_EQ (received.path, c.path);
+        EXPECT_EQ (received.body, c.body);
+
+        if (std::string (c.method) == "POST")
+        {
+            EXPECT_EQ (received.headers["content-type"], "application/x-www-form-urlencoded");
+            EXPECT_EQ (received.headers["content-length"], std::to_string (c.body.size()));
+        }
+    }
+}
+
 TEST (HttpTransfer, ProgressStagesOfACompleteTransfer)
 {
     const std::string body (5000, 'b');
