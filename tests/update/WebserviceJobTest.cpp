@@ -33,6 +33,14 @@ namespace
             return dispatchUntil ([this] { return ! replies.empty(); }, timeoutMs);
         }
 
+        /** Shuts the service down; the time it took, in milliseconds. */
+        long long timedShutdown()
+        {
+            const auto start = std::chrono::steady_clock::now();
+            service.shutdown();
+            return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+        }
+
         juce::ScopedJuceInitialiser_GUI juce;
         TestWebservice service;
         std::vector<QKHttpResponse> replies;
@@ -212,11 +220,7 @@ TEST_F (WebserviceJobTest, ShutdownStopsTheRunningRequestDropsTheQueuedOneAndLea
     juce::Thread::sleep (200);   // the first is now reading its stalled body
     EXPECT_EQ (service.getNumPendingRequests(), 2);
 
-    const auto start = std::chrono::steady_clock::now();
-    service.shutdown();
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
-
-    EXPECT_LT (took, 2000);
+    EXPECT_LT (timedShutdown(), 2000);
     EXPECT_EQ (service.getNumPendingRequests(), 0);
     EXPECT_TRUE (server.waitForClientHangUps (1, 2000));
 
@@ -252,11 +256,7 @@ TEST_F (WebserviceJobTest, ShutdownWithinItsBoundWhileARequestHangsBeforeAnyRepl
         juce::Thread::sleep (500);   // the pool's thread is now inside the transfer
         ASSERT_EQ (service.getNumPendingRequests(), 1);
 
-        const auto start = std::chrono::steady_clock::now();
-        service.shutdown();
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
-
-        EXPECT_LT (took, 2000);
+        EXPECT_LT (timedShutdown(), 2000);
         EXPECT_EQ (service.getNumPendingRequests(), 0);
         EXPECT_TRUE (threadsSettleAt (threadsBefore, 1000));
 
