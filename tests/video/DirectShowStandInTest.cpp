@@ -263,6 +263,21 @@ TEST (FilterGraphStandIn, EndOfMovieRaisesCompletionThroughTheNotifyWindow)
     g.position->put_CurrentPosition (1.9);
     ASSERT_EQ (g.events->GetEvent (&code, &p1, &p2, 2000), S_OK);
     EXPECT_EQ (code, EC_COMPLETE);
+
+    // Running again at the end, after a pause or a stop, ends again at once; a Run while
+    // running changes nothing.
+    EXPECT_EQ (g.control->Run(), S_OK);
+    EXPECT_EQ (g.events->GetEvent (&code, &p1, &p2, 100), E_ABORT);
+    for (auto halt : { &IMediaControl::Pause, &IMediaControl::Stop })
+    {
+        EXPECT_EQ ((g.control.p->*halt)(), S_OK);
+        EXPECT_EQ (g.events->GetEvent (&code, &p1, &p2, 100), E_ABORT);
+        EXPECT_EQ (g.control->Run(), S_OK);
+        ASSERT_EQ (g.events->GetEvent (&code, &p1, &p2, 1000), S_OK);
+        EXPECT_EQ (code, EC_COMPLETE);
+        EXPECT_NEAR (positionOf (g), 2.0, 1e-9);
+        EXPECT_EQ (g.events->GetEvent (&code, &p1, &p2, 100), E_ABORT);
+    }
 }
 
 TEST (FilterGraphStandIn, EventsQueuedOnOtherThreadsArriveOnTheMessageThread)

@@ -276,6 +276,22 @@ TEST_F (VideoPlayerTest, AtTheEndWithoutLoopingThePlayButtonComesBack)
     EXPECT_NEAR (bar->timeSlider->getValue(), 1.0, 1e-9);
 }
 
+TEST_F (VideoPlayerTest, PlayAtTheEndWithoutLoopingEndsAgainAtOnce)
+{
+    load ("pattern320.mp4");
+    player->getVideoComponent()->setPosition (1.8);
+    click (*bar->btnPlay);
+    ASSERT_TRUE (runLoopUntil ([this] { return bar->btnPlay->isVisible(); }, 3000));
+
+    // The movie starts and ends at once: the stop button shows, then the play button comes back.
+    click (*bar->btnPlay);
+    EXPECT_TRUE (bar->btnStop->isVisible());
+    ASSERT_TRUE (runLoopUntil ([this] { return bar->btnPlay->isVisible(); }, 1000));
+    EXPECT_FALSE (playing());
+    EXPECT_EQ (bar->lblTime->getText(), "0:00:02:00");
+    EXPECT_NEAR (bar->timeSlider->getValue(), 1.0, 1e-9);
+}
+
 TEST_F (VideoPlayerTest, WithLoopingPlaybackGoesOn)
 {
     PreviewSettings::loopPlayback = true;

@@ -36,11 +36,15 @@ namespace dsi
         double getDuration() const noexcept   { return duration; }
         double position()                     { std::lock_guard<std::mutex> g (lock); return positionLocked(); }
 
+        /** A change of the run state. Starting to run clears the completion, as the renderers
+            do on Run: a movie run at its end completes again at once. */
         void setState (State s)
         {
             std::lock_guard<std::mutex> g (lock);
             base = positionLocked();
             baseTime = Clock::now();
+            if (s == State::running && state != State::running)
+                completed = false;
             state = s;
             changed.notify_all();
         }
