@@ -367,6 +367,49 @@ TEST (RendererStandIn, DrawsTheFrameOfThePositionLetterboxed)
     EXPECT_NEAR (positionOf (g), held, 0.041);
 }
 
+TEST (RendererStandIn, SleepsWhilePausedUntilThereIsWork)
+{
+    PlainWindow window;
+    ASSERT_TRUE (runLoopUntil ([&] { return IsWindowVisible (window.hwnd); }));
+    Graph g;
+    const auto path = wideFixture ("frames.mp4");
+    ASSERT_EQ (g.builder->RenderFile (path.c_str(), nullptr), S_OK);
+    g.showIn (window.hwnd);
+    g.control->Pause();
+    ASSERT_TRUE (runLoopUntil ([&] { return DirectShowStandIn::presentation (window.hwnd).drawn; }));
+    std::this_thread::sleep_for (std::chrono::milliseconds (150));   // the window's own events settle
+
+    // Paused, the renderer wakes only to draw the picture again, when another program's window
+    // uncovers it: every wake then draws.
+    auto wakes = [] { return DirectShowStandIn::rendererWakeCount(); };
+    auto draws = [&] { return DirectShowStandIn::presentation (window.hwnd).drawCount; };
+    auto wakesWithoutDrawing = [&] { return wakes() - draws(); };
+    const int idle = wakesWithoutDrawing();
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    EXPECT_EQ (wakesWithoutDrawing(), idle);
+
+    // A seek while paused is work: the new frame is drawn.
+    const int beforeSeek = wakes();
+    g.position->put_CurrentPosition (10 * 0.04 - 0.01);
+    ASSERT_TRUE (runLoopUntil ([&] { return frameNumberShown (window.hwnd) == 10; }, 2000));
+    EXPECT_GT (wakes(), beforeSeek);
+
+    // Running, each frame falls due: 25 a second.
+    const int beforeRun = wakes();
+    const int drawsBeforeRun = draws();
+    g.control->Run();
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    g.control->Pause();
+    EXPECT_GE (draws() - drawsBeforeRun, 5);
+    EXPECT_GE (wakes() - beforeRun, 5);
+
+    // And paused again, it sleeps again.
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    const int pausedAgain = wakesWithoutDrawing();
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    EXPECT_EQ (wakesWithoutDrawing(), pausedAgain);
+}
+
 TEST (RendererStandIn, ThePictureReachesTheScreen)
 {
     // A corner of the screen that no other test's window covers, so the screen can be read.
