@@ -141,6 +141,7 @@ struct RenderCase
     HRESULT result;
     bool pictureConnected;
     int width, height;
+    double duration;   // seconds, when it opens
 };
 
 void PrintTo (const RenderCase& c, std::ostream* os)   { *os << c.file; }
@@ -166,7 +167,7 @@ TEST_P (RenderFileOutcome, OpensRealFilesAndRefusesTheRest)
         if (SUCCEEDED (hr))
         {
             EXPECT_EQ (g.position->get_Duration (&duration), S_OK);
-            EXPECT_NEAR (duration, 2.0, 0.1);
+            EXPECT_NEAR (duration, c.duration, 0.1);
         }
         else
         {
@@ -177,12 +178,13 @@ TEST_P (RenderFileOutcome, OpensRealFilesAndRefusesTheRest)
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, RenderFileOutcome, ::testing::Values (
-    RenderCase { "pattern320.mp4", S_OK, true, 320, 240 },
-    RenderCase { "pattern640.mp4", S_OK, true, 640, 360 },
-    RenderCase { "tone.m4a", S_OK, false, 0, 0 },
-    RenderCase { "notes.mp4", VFW_E_UNKNOWN_FILE_TYPE, false, 0, 0 },
-    RenderCase { "empty.mp4", VFW_E_UNKNOWN_FILE_TYPE, false, 0, 0 },
-    RenderCase { "missing.mp4", (HRESULT) 0x80070002, false, 0, 0 }),
+    RenderCase { "pattern320.mp4", S_OK, true, 320, 240, 2.0 },
+    RenderCase { "pattern640.mp4", S_OK, true, 640, 360, 2.0 },
+    RenderCase { "tone.m4a", S_OK, false, 0, 0, 2.0 },
+    RenderCase { "still.mjpeg", S_OK, true, 160, 120, 0.0 },   // a raw stream knows no duration
+    RenderCase { "notes.mp4", VFW_E_UNKNOWN_FILE_TYPE, false, 0, 0, 0.0 },
+    RenderCase { "empty.mp4", VFW_E_UNKNOWN_FILE_TYPE, false, 0, 0, 0.0 },
+    RenderCase { "missing.mp4", (HRESULT) 0x80070002, false, 0, 0, 0.0 }),
     [] (const auto& info) { return nameOf (info.param.file); });
 
 TEST (FilterGraphStandIn, FaultSwitchesFailTheNamedCallAfterThePassCount)

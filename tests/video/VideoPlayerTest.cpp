@@ -292,6 +292,32 @@ TEST_F (VideoPlayerTest, PlayAtTheEndWithoutLoopingEndsAgainAtOnce)
     EXPECT_NEAR (bar->timeSlider->getValue(), 1.0, 1e-9);
 }
 
+TEST_F (VideoPlayerTest, AMovieThatCannotAdvanceStopsAtItsEndEvenWhenLooping)
+{
+    // Duration 0: rewound, it would end again at once, for ever.
+    PreviewSettings::loopPlayback = true;
+    PreviewSettings::autoPlay = true;
+    Watchdog watchdog (30, "the message thread never came back from a movie of duration 0");
+    A_Time none;
+    none.value = 0;
+    none.scale = 25;
+    load ("still.mjpeg", 25.0, none);
+    ASSERT_TRUE (player->isLoaded());
+    ASSERT_TRUE (runLoopUntil ([this] { return bar->btnPlay->isVisible(); }, 2000));
+    EXPECT_FALSE (playing());
+
+    // The player stays usable: Play ends again, once, without a rewind.
+    DirectShowStandIn::clearCallLog();
+    click (*bar->btnPlay);
+    ASSERT_TRUE (runLoopUntil ([this] { return bar->btnPlay->isVisible(); }, 2000));
+    runLoopFor (200);
+    EXPECT_FALSE (playing());
+    EXPECT_EQ (DirectShowStandIn::callCount ("IMediaEvent::FreeEventParams"), 1);
+    EXPECT_EQ (DirectShowStandIn::callCount ("IMediaPosition::put_CurrentPosition"), 0);
+    EXPECT_EQ (bar->lblTime->getText(), "0:00:00:00");
+    EXPECT_EQ (bar->timeSlider->getValue(), 0.0);
+}
+
 TEST_F (VideoPlayerTest, WithLoopingPlaybackGoesOn)
 {
     PreviewSettings::loopPlayback = true;
