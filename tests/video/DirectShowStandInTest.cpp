@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -182,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P (Files, RenderFileOutcome, ::testing::Values (
     RenderCase { "pattern640.mp4", S_OK, true, 640, 360, 2.0 },
     RenderCase { "tone.m4a", S_OK, false, 0, 0, 2.0 },
     RenderCase { "still.mjpeg", S_OK, true, 160, 120, 0.0 },   // a raw stream knows no duration
+    RenderCase { "onekey.ts", S_OK, true, 320, 240, 2.0 },      // its only keyframe is the first
     RenderCase { "notes.mp4", VFW_E_UNKNOWN_FILE_TYPE, false, 0, 0, 0.0 },
     RenderCase { "empty.mp4", VFW_E_UNKNOWN_FILE_TYPE, false, 0, 0, 0.0 },
     RenderCase { "missing.mp4", (HRESULT) 0x80070002, false, 0, 0, 0.0 }),
@@ -367,6 +369,28 @@ TEST (RendererStandIn, DrawsTheFrameOfThePositionLetterboxed)
     EXPECT_EQ (shownFrameTime(), held);
     EXPECT_EQ (frameNumberShown (window.hwnd), heldFrame);
     EXPECT_NEAR (positionOf (g), held, 0.041);
+}
+
+TEST (RendererStandIn, SeeksInAStreamWithOneKeyframeDecodeOnToTheFrame)
+{
+    PlainWindow window;
+    ASSERT_TRUE (runLoopUntil ([&] { return IsWindowVisible (window.hwnd); }));
+    Graph g;
+    const auto path = wideFixture ("onekey.ts");
+    ASSERT_EQ (g.builder->RenderFile (path.c_str(), nullptr), S_OK);
+    g.showIn (window.hwnd);
+    g.control->Pause();
+    ASSERT_TRUE (runLoopUntil ([&] { return DirectShowStandIn::presentation (window.hwnd).drawn; }));
+    EXPECT_EQ (DirectShowStandIn::presentation (window.hwnd).frameTime, 0.0);
+    EXPECT_EQ (frameNumberShown (window.hwnd), 0);
+
+    auto shownFrameTime = [&] { return DirectShowStandIn::presentation (window.hwnd).frameTime; };
+    for (int frame : { 10, 37, 3, 49, 0 })
+    {
+        g.position->put_CurrentPosition (std::max (0.0, frame * 0.04 - 0.01));
+        ASSERT_TRUE (runLoopUntil ([&] { return std::abs (shownFrameTime() - frame * 0.04) < 1e-6; }, 2000)) << frame;
+        EXPECT_EQ (frameNumberShown (window.hwnd), frame);
+    }
 }
 
 TEST (RendererStandIn, SleepsWhilePausedUntilThereIsWork)

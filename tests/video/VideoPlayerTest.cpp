@@ -121,6 +121,22 @@ TEST_F (VideoPlayerTest, WithAutoplayTheStopButtonShowsAtOnce)
     EXPECT_NE (bar->lblTime->getText(), "0:00:00:00");
 }
 
+TEST_F (VideoPlayerTest, AnMpegTsWithASingleKeyframeLoadsAndSteps)
+{
+    load ("onekey.ts");
+    ASSERT_TRUE (player->isLoaded());
+    EXPECT_FALSE (player->getErrorLabel()->isVisible());
+    EXPECT_EQ (bar->lblLength->getText(), "0:00:02:00");
+
+    auto* native = static_cast<QKDirectShowComponent*> (player->getVideoComponent()->getImpl()->getComponent())->getNativeWindowHandle();
+    ASSERT_TRUE (runLoopUntil ([&] { return frameNumberShown (native) == 0; }));
+
+    for (int i = 0; i < 3; ++i)
+        click (*bar->btnNextFrame);
+    EXPECT_EQ (bar->lblTime->getText(), "0:00:00:03");
+    ASSERT_TRUE (runLoopUntil ([&] { return frameNumberShown (native) == 3; }));
+}
+
 struct Unplayable
 {
     const char* file;
