@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <thread>
 
 using namespace VideoTest;
@@ -63,6 +64,17 @@ namespace
             ASSERT_EQ (display->SetVideoPosition (&whole, &client), S_OK);
         }
 
+        /** Renders the file into the window and pauses, and waits until its first picture is drawn. */
+        void showPaused (const char* file, HWND window)
+        {
+            ASSERT_TRUE (runLoopUntil ([&] { return IsWindowVisible (window); }));
+            const auto path = wideFixture (file);
+            ASSERT_EQ (builder->RenderFile (path.c_str(), nullptr), S_OK);
+            showIn (window);
+            control->Pause();
+            ASSERT_TRUE (runLoopUntil ([&] { return DirectShowStandIn::presentation (window).drawn; }));
+        }
+
         bool rendererConnected()
         {
             Ptr<IEnumPins> pins;
@@ -88,6 +100,18 @@ namespace
         REFTIME t = -1.0;
         EXPECT_EQ (g.position->get_CurrentPosition (&t), S_OK);
         return t;
+    }
+
+    /** Seeks a quarter frame (at 25 fps) before each frame in turn; the window shows that frame. */
+    void expectSeeksShowTheirFrames (Graph& g, HWND window, std::initializer_list<int> frames)
+    {
+        for (int frame : frames)
+        {
+            g.position->put_CurrentPosition (std::max (0.0, frame * 0.04 - 0.01));
+            EXPECT_TRUE (runLoopUntil ([&] { return std::abs (DirectShowStandIn::presentation (window).frameTime - frame * 0.04) < 1e-6; }, 2000))
+                << "frame " << frame;
+            EXPECT_EQ (frameNumberShown (window), frame);
+        }
     }
 }
 
@@ -330,16 +354,10 @@ TEST (FilterGraphStandIn, VolumeIsKeptWithinItsRange)
 TEST (RendererStandIn, DrawsTheFrameOfThePositionLetterboxed)
 {
     PlainWindow window (600, 300);
-    ASSERT_TRUE (runLoopUntil ([&] { return IsWindowVisible (window.hwnd); }));
     Graph g;
-    const auto path = wideFixture ("frames.mp4");
-    ASSERT_EQ (g.builder->RenderFile (path.c_str(), nullptr), S_OK);
-    g.showIn (window.hwnd);
+    ASSERT_NO_FATAL_FAILURE (g.showPaused ("frames.mp4", window.hwnd));
 
     auto shownFrameTime = [&] { return DirectShowStandIn::presentation (window.hwnd).frameTime; };
-
-    g.control->Pause();
-    ASSERT_TRUE (runLoopUntil ([&] { return DirectShowStandIn::presentation (window.hwnd).drawn; }));
     EXPECT_EQ (shownFrameTime(), 0.0);
     EXPECT_EQ (frameNumberShown (window.hwnd), 0);
 
@@ -351,12 +369,7 @@ TEST (RendererStandIn, DrawsTheFrameOfThePositionLetterboxed)
     EXPECT_EQ (rect.bottom, 300);
 
     // A seek a quarter frame before frame 10 shows frame 10, also backwards.
-    for (int frame : { 10, 37, 3 })
-    {
-        g.position->put_CurrentPosition (frame * 0.04 - 0.01);
-        ASSERT_TRUE (runLoopUntil ([&] { return std::abs (shownFrameTime() - frame * 0.04) < 1e-6; }, 2000)) << frame;
-        EXPECT_EQ (frameNumberShown (window.hwnd), frame);
-    }
+    expectSeeksShowTheirFrames (g, window.hwnd, { 10, 37, 3 });
 
     // Playing moves the picture on with the clock; pausing keeps it.
     g.control->Run();
@@ -374,35 +387,19 @@ TEST (RendererStandIn, DrawsTheFrameOfThePositionLetterboxed)
 TEST (RendererStandIn, SeeksInAStreamWithOneKeyframeDecodeOnToTheFrame)
 {
     PlainWindow window;
-    ASSERT_TRUE (runLoopUntil ([&] { return IsWindowVisible (window.hwnd); }));
     Graph g;
-    const auto path = wideFixture ("onekey.ts");
-    ASSERT_EQ (g.builder->RenderFile (path.c_str(), nullptr), S_OK);
-    g.showIn (window.hwnd);
-    g.control->Pause();
-    ASSERT_TRUE (runLoopUntil ([&] { return DirectShowStandIn::presentation (window.hwnd).drawn; }));
+    ASSERT_NO_FATAL_FAILURE (g.showPaused ("onekey.ts", window.hwnd));
     EXPECT_EQ (DirectShowStandIn::presentation (window.hwnd).frameTime, 0.0);
     EXPECT_EQ (frameNumberShown (window.hwnd), 0);
 
-    auto shownFrameTime = [&] { return DirectShowStandIn::presentation (window.hwnd).frameTime; };
-    for (int frame : { 10, 37, 3, 49, 0 })
-    {
-        g.position->put_CurrentPosition (std::max (0.0, frame * 0.04 - 0.01));
-        ASSERT_TRUE (runLoopUntil ([&] { return std::abs (shownFrameTime() - frame * 0.04) < 1e-6; }, 2000)) << frame;
-        EXPECT_EQ (frameNumberShown (window.hwnd), frame);
-    }
+    expectSeeksShowTheirFrames (g, window.hwnd, { 10, 37, 3, 49, 0 });
 }
 
 TEST (RendererStandIn, SleepsWhilePausedUntilThereIsWork)
 {
     PlainWindow window;
-    ASSERT_TRUE (runLoopUntil ([&] { return IsWindowVisible (window.hwnd); }));
     Graph g;
-    const auto path = wideFixture ("frames.mp4");
-    ASSERT_EQ (g.builder->RenderFile (path.c_str(), nullptr), S_OK);
-    g.showIn (window.hwnd);
-    g.control->Pause();
-    ASSERT_TRUE (runLoopUntil ([&] { return DirectShowStandIn::presentation (window.hwnd).drawn; }));
+    ASSERT_NO_FATAL_FAILURE (g.showPaused ("frames.mp4", window.hwnd));
     std::this_thread::sleep_for (std::chrono::milliseconds (150));   // the window's own events settle
 
     // Paused, the renderer wakes only to draw the picture again, when another program's window
