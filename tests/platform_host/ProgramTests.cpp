@@ -76,6 +76,12 @@ TEST (Program, FailuresShowInTheExitCode)
     EXPECT_EQ (leaking.exitCode, 2);
     EXPECT_TRUE (has (leaking, "\"AEGP Command Suite\" 1 acquired 1 times, released 0")) << leaking.output;
 
+    // A module that reaches a slot it did not mean is named with the function it reached.
+    const auto wrongSlot = run (std::string ("--module ") + HOST_FIXTURE + " --fast --ticks 2", "env -u DISPLAY GLANCEWAY_FIXTURE=wrong-slot");
+    EXPECT_EQ (wrongSlot.exitCode, 2);
+    EXPECT_TRUE (has (wrongSlot, "unexpected call to AEGP_GetFirstProjItem (slot 0 of \"AEGP Item Suite\" 13), 2 times"))
+        << wrongSlot.output;
+
     const auto usage = run ("--ticks", "env -u DISPLAY");
     EXPECT_EQ (usage.exitCode, 64);
 }
@@ -206,9 +212,13 @@ TEST (ProgramOnScreen, TheDemoRunsAndWritesEverySnapshotItsScriptNames)
         GTEST_SKIP() << "no display";
     TempDir dir;
     const auto demo = dir.file ("demo");
-    const auto r = run (std::string ("--module ") + GLANCEWAY_MODULE_PATH + " --fast --write-demo " + demo + " --data "
+    const auto r = run (std::string ("--module ") + GLANCEWAY_MODULE_PATH + " --fast --log --write-demo " + demo + " --data "
                         + demo + "/prefs.txt --script " + demo + "/demo-script.txt --out " + demo + "/shots");
     ASSERT_EQ (r.exitCode, 0) << r.output;
+    // The module reached only functions the host implements: the call log (printed whole) and
+    // the balance report hold no unexpected call.
+    EXPECT_TRUE (has (r, "call log:\n")) << r.output;
+    EXPECT_FALSE (has (r, "unexpected call")) << r.output;
     const bool movie = ! has (r, "no movie");
     EXPECT_TRUE (has (r, std::string ("snapshots written (") + (movie ? "10" : "9") + "):")) << r.output;
 
