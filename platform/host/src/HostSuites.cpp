@@ -81,10 +81,13 @@ namespace
     }
 
     // The basic suite's other slots: the module has no business with them.
-    #define GLANCEWAY_HOST_UNEXPECTED_BASIC(function, slot) \
+    constexpr std::size_t basicSlot (std::size_t offset) { return offset / sizeof (void*); }
+
+    #define GLANCEWAY_HOST_UNEXPECTED_BASIC(function) \
         basic.function = [] (auto...) -> SPErr \
         { \
-            return answerUnexpectedCall (#function, "basic suite", 0, slot, CallLogEntry::Kind::basicSuite); \
+            return answerUnexpectedCall (#function, "basic suite", 0, basicSlot (offsetof (SPBasicSuite, function)), \
+                                         CallLogEntry::Kind::basicSuite); \
         }
 
     SPBasicSuite makeBasicSuite()
@@ -92,14 +95,15 @@ namespace
         SPBasicSuite basic {};
         basic.AcquireSuite = acquireSuite;
         basic.ReleaseSuite = releaseSuite;
-        GLANCEWAY_HOST_UNEXPECTED_BASIC (AllocateBlock, 3);
-        GLANCEWAY_HOST_UNEXPECTED_BASIC (FreeBlock, 4);
-        GLANCEWAY_HOST_UNEXPECTED_BASIC (ReallocateBlock, 5);
-        GLANCEWAY_HOST_UNEXPECTED_BASIC (Undefined, 6);
+        GLANCEWAY_HOST_UNEXPECTED_BASIC (AllocateBlock);
+        GLANCEWAY_HOST_UNEXPECTED_BASIC (FreeBlock);
+        GLANCEWAY_HOST_UNEXPECTED_BASIC (ReallocateBlock);
+        GLANCEWAY_HOST_UNEXPECTED_BASIC (Undefined);
         // IsEqual answers a truth value, not an error: "not equal" besides the report.
         basic.IsEqual = [] (const char*, const char*) -> SPBoolean
         {
-            answerUnexpectedCall ("IsEqual", "basic suite", 0, 2, CallLogEntry::Kind::basicSuite);
+            answerUnexpectedCall ("IsEqual", "basic suite", 0, basicSlot (offsetof (SPBasicSuite, IsEqual)),
+                                  CallLogEntry::Kind::basicSuite);
             return 0;
         };
         return basic;

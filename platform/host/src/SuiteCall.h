@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 namespace glanceway_host
 {
@@ -125,11 +126,12 @@ GLANCEWAY_HOST_SUITE (PF_AppSuite6, kPFAppSuite, kPFAppSuiteVersion6);
 A_Err answerUnexpectedCall (const char* function, const char* suite, A_long version, std::size_t slot,
                             CallLogEntry::Kind kind = CallLogEntry::Kind::suite);
 
-/** Fills a slot the host does not implement, by the slot's own (SDK) name; its parameters, typed
-    or not, are ignored. */
-#define GLANCEWAY_HOST_UNEXPECTED(Table, table, function) \
+/** Fills a slot of a suite table the host does not implement, by the slot's own (SDK) name; its
+    parameters, typed or not, are ignored. */
+#define GLANCEWAY_HOST_UNEXPECTED(table, function) \
     (table).function = [] (auto...) -> A_Err \
     { \
+        using Table = std::remove_reference_t<decltype (table)>; \
         return answerUnexpectedCall (#function, SuiteIdentity<Table>::name, SuiteIdentity<Table>::version, \
                                      offsetof (Table, function) / sizeof (void*)); \
     }

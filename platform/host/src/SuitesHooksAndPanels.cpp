@@ -122,10 +122,10 @@ namespace
     PF_AdvTimeSuite1 makeAdvTimeSuite()
     {
         PF_AdvTimeSuite1 s {};
-        GLANCEWAY_HOST_UNEXPECTED (PF_AdvTimeSuite1, s, PF_FormatTimeActiveItem);
-        GLANCEWAY_HOST_UNEXPECTED (PF_AdvTimeSuite1, s, PF_FormatTime);
-        GLANCEWAY_HOST_UNEXPECTED (PF_AdvTimeSuite1, s, PF_FormatTimePlus);
-        GLANCEWAY_HOST_UNEXPECTED (PF_AdvTimeSuite1, s, PF_GetTimeDisplayPref);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_FormatTimeActiveItem);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_FormatTime);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_FormatTimePlus);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_GetTimeDisplayPref);
         return s;
     }
 
@@ -208,15 +208,15 @@ namespace
         s.AEGP_RegisterCommandHook = registerCommandHook;
         s.AEGP_RegisterUpdateMenuHook = registerUpdateMenuHook;
         s.AEGP_RegisterDeathHook = registerDeathHook;
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_RegisterSuite6, s, AEGP_RegisterVersionHook);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_RegisterSuite6, s, AEGP_RegisterAboutStringHook);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_RegisterSuite6, s, AEGP_RegisterAboutHook);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_RegisterSuite6, s, AEGP_RegisterArtisan);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_RegisterSuite6, s, AEGP_RegisterIO);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterVersionHook);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterAboutStringHook);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterAboutHook);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterArtisan);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterIO);
         s.AEGP_RegisterIdleHook = registerIdleHook;
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_RegisterSuite6, s, AEGP_RegisterTracker);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_RegisterSuite6, s, AEGP_RegisterInteractiveArtisan);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_RegisterSuite6, s, AEGP_RegisterPresetLocalizationString);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterTracker);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterInteractiveArtisan);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterPresetLocalizationString);
         return s;
     }
 
@@ -297,11 +297,11 @@ namespace
         s.AEGP_GetUniqueCommand = getUniqueCommand;
         s.AEGP_InsertMenuCommand = insertMenuCommand;
         s.AEGP_RemoveMenuCommand = removeMenuCommand;
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_CommandSuite1, s, AEGP_SetMenuCommandName);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetMenuCommandName);
         s.AEGP_EnableCommand = enableCommand;
         s.AEGP_DisableCommand = disableCommand;
         s.AEGP_CheckMarkMenuCommand = checkMarkMenuCommand;
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_CommandSuite1, s, AEGP_DoCommand);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_DoCommand);
         return s;
     }
 }

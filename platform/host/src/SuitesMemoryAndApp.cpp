@@ -107,9 +107,9 @@ namespace
         s.AEGP_LockMemHandle = lockMemHandle;
         s.AEGP_UnlockMemHandle = unlockMemHandle;
         s.AEGP_GetMemHandleSize = getMemHandleSize;
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_MemorySuite1, s, AEGP_ResizeMemHandle);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_ResizeMemHandle);
         s.AEGP_SetMemReportingOn = setMemReportingOn;
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_MemorySuite1, s, AEGP_GetMemStats);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetMemStats);
         return s;
     }
 
@@ -176,23 +176,23 @@ namespace
     {
         AEGP_PersistentDataSuite3 s {};
         s.AEGP_GetApplicationBlob = getApplicationBlob;
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_GetNumSections);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_GetSectionKeyByIndex);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_DoesKeyExist);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_GetNumKeys);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_GetValueKeyByIndex);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_GetDataHandle);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_GetData);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetNumSections);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetSectionKeyByIndex);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_DoesKeyExist);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetNumKeys);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetValueKeyByIndex);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetDataHandle);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetData);
         s.AEGP_GetString = getString;
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_GetLong);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_GetFpLong);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_SetDataHandle);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_SetData);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetLong);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetFpLong);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetDataHandle);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetData);
         s.AEGP_SetString = setString;
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_SetLong);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_SetFpLong);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_DeleteEntry);
-        GLANCEWAY_HOST_UNEXPECTED (AEGP_PersistentDataSuite3, s, AEGP_GetPrefsDirectory);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetLong);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetFpLong);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_DeleteEntry);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetPrefsDirectory);
         return s;
     }
 
@@ -274,15 +274,15 @@ namespace
         PF_AppSuite6 s {};
         s.PF_AppGetBgColor = appGetBgColor;
         s.PF_AppGetColor = appGetColor;
-        GLANCEWAY_HOST_UNEXPECTED (PF_AppSuite6, s, PF_GetPersonalInfo);
-        GLANCEWAY_HOST_UNEXPECTED (PF_AppSuite6, s, PF_GetFontStyleSheet);
-        GLANCEWAY_HOST_UNEXPECTED (PF_AppSuite6, s, PF_SetCursor);
-        GLANCEWAY_HOST_UNEXPECTED (PF_AppSuite6, s, PF_IsRenderEngine);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_GetPersonalInfo);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_GetFontStyleSheet);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_SetCursor);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_IsRenderEngine);
         s.PF_AppColorPickerDialog = appColorPickerDialog;
-        GLANCEWAY_HOST_UNEXPECTED (PF_AppSuite6, s, PF_GetMouse);
-        GLANCEWAY_HOST_UNEXPECTED (PF_AppSuite6, s, PF_InvalidateRect);
-        GLANCEWAY_HOST_UNEXPECTED (PF_AppSuite6, s, PF_ConvertLocalToGlobal);
-        GLANCEWAY_HOST_UNEXPECTED (PF_AppSuite6, s, PF_GetColorAtGlobalPoint);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_GetMouse);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_InvalidateRect);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_ConvertLocalToGlobal);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_GetColorAtGlobalPoint);
         return s;
     }
 }
