@@ -31,6 +31,7 @@ namespace
             "usage: glanceway-host --module PATH [--project FILE | --write-demo DIR] [--data FILE]\n"
             "                      [--scheme dark|light] [--select NAME] [--open-panels] [--resize WxH]\n"
             "                      [--major N] [--minor N] [--plugin-id N] [--log]\n"
+            "                      [--fail \"FUNCTION ERROR [on N | from N]\"]... [--missing-suite \"NAME VERSION\"]...\n"
             "                      [--script FILE [--out DIR] [--fast]]\n"
             "                      [--ticks N [--fast] [--switch-scheme-at N] [--select-at N:NAME]\n"
             "                       [--flyout] [--flyout-command N:ID] [--snapshot FILE]]\n"
@@ -48,6 +49,10 @@ namespace
             "  --fast                run the ticks (also a script's) as fast as possible, not in real time\n"
             "  --open-panels         choose every panel entry the module put into the Window menu\n"
             "  --log                 print the whole call log\n"
+            "  --fail \"F E\"          host function F returns error E instead of running, on every call;\n"
+            "                        \"F E on N\": only on its Nth call; \"F E from N\": from its Nth call on\n"
+            "                        (calls counted from the start; the option may be given again)\n"
+            "  --missing-suite \"S V\" the host answers that suite S, version V, is missing\n"
             "  --project FILE        the host's project (JSON: folders, compositions, footage)\n"
             "  --write-demo DIR      write a demo project and its script (demo-script.txt) into DIR\n"
             "                        (and open the project unless --project is given)\n"
@@ -107,6 +112,7 @@ int main (int argc, char** argv)
     long resizeW = 0, resizeH = 0;
     std::multimap<long, std::string> selections;
     std::multimap<long, long> flyoutCommands;
+    std::vector<HostScript::Step> faultSteps;   // --fail and --missing-suite, armed before the load
 
     // "N:rest" for the scheduled options.
     auto scheduled = [] (const char* v, long& tick, std::string& rest)
@@ -171,6 +177,20 @@ int main (int argc, char** argv)
             else
                 flyoutCommands.emplace (tick, id);
         }
+        else if (a == "--fail" || a == "--missing-suite")
+        {
+            // The same words as the script's "fail" and "missing suite" steps.
+            const std::string given = value();
+            const std::string text = (a == "--fail" ? "fail " : "missing suite ") + given;
+            const auto parsed = text.find ('\n') == std::string::npos ? HostScript::parse (text) : HostScript {};
+            if (! parsed.ok() || parsed.steps.size() != 1)
+            {
+                std::fprintf (stderr, "glanceway-host: %s \"%s\": %s\n", a.c_str(), given.c_str(),
+                              parsed.ok() ? "one line only" : parsed.problems.front().message.c_str());
+                return 64;
+            }
+            faultSteps.push_back (parsed.steps.front());
+        }
         else if (a == "--resize")
         {
             const char* v = value();
@@ -223,6 +243,16 @@ int main (int argc, char** argv)
     StandInHost host (options);
     std::printf ("glanceway-host: API %d.%d, plug-in id %d, %s interface\n", (int) options.majorVersion,
                  (int) options.minorVersion, (int) options.pluginId, options.colorScheme.c_str());
+    for (const auto& step : faultSteps)
+    {
+        std::string error;
+        if (! ScriptRunner::applyFault (host, step, error))
+        {
+            std::fprintf (stderr, "glanceway-host: %s\n", error.c_str());
+            return 64;
+        }
+        std::printf ("fault: %s\n", step.source.c_str());
+    }
 
     if (! demoDir.empty())
     {
@@ -295,6 +325,8 @@ int main (int argc, char** argv)
     {
         std::printf ("load: FAILED (%s), error %d: %s\n", LoadReport::stageName (report.stage), (int) loadError,
                      report.message.c_str());
+        if (! host.faults().empty())
+            std::printf ("faults:\n%s", host.faults().text().c_str());
         if (printLog)
             std::printf ("\ncall log:\n%s", host.callLog().text().c_str());
         return 1;
@@ -473,6 +505,8 @@ int main (int argc, char** argv)
                                                      ? ("written to " + options.persistentDataFile).c_str()
                                                      : ("NOT written: " + host.persistentDataSaveProblem()).c_str());
 
+    if (! host.faults().empty())
+        std::printf ("faults:\n%s", host.faults().text().c_str());
     const auto balance = host.balance();
     std::printf ("%s", balance.text().c_str());
     if (printLog)

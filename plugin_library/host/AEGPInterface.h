@@ -1,5 +1,5 @@
 #pragma once
 
-// The host's AEGP declarations. A Windows build takes them from the host's published SDK; this
-// build takes them from the Linux stand-in, which mirrors the names and numbers the library uses.
+// The host's AEGP declarations: our own, laid out as the host's published SDK lays them out, the
+// same for the Windows and the Linux build.
 #include <aegp/AEGP.h>

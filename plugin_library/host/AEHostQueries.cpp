@@ -240,7 +240,7 @@ namespace
 
 void setPanelTitle (AEGP_PanelH panelHandle, const juce::String& title)
 {
-    throwIfHostError (heldPanelSuite().AEGP_SetPanelTitle (panelHandle, (const A_u_char*) title.toRawUTF8()));
+    throwIfHostError (heldPanelSuite().AEGP_SetTitle (panelHandle, (const A_u_char*) title.toRawUTF8()));
 }
 
 AEPanelShownState isPanelShown (const juce::String& matchName)

@@ -12,8 +12,7 @@ AEPanel::AEPanel (AEGP_PanelH handle, HWND container, const AEPanelInfo& info)
     if (hostPanelSuite == nullptr)
         throw QKException (5);
 
-    throwIfHostError (hostPanelSuite->AEGP_SetPanelTitle (panelHandle,
-                                                          (const A_u_char*) title.toRawUTF8()));
+    throwIfHostError (hostPanelSuite->AEGP_SetTitle (panelHandle, (const A_u_char*) title.toRawUTF8()));
 
     juce::Desktop::getInstance().addGlobalMouseListener (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);

@@ -160,7 +160,7 @@ juce::Image renderItemFrame (AEGP_ItemH item, A_Time time)
         auto* worldSuite = AESuiteHandler::getWorldSuite();
 
         A_long width = 0, height = 0;
-        A_u_longlong rowBytes = 0;
+        A_u_long rowBytes = 0;
         throwIfHostError (worldSuite->AEGP_GetSize (world, &width, &height));
         throwIfHostError (worldSuite->AEGP_GetRowBytes (world, &rowBytes));
 
@@ -175,7 +175,7 @@ juce::Image renderItemFrame (AEGP_ItemH item, A_Time time)
         if (width <= 0 || height <= 0)
             throw QKException (5, "invalid world size");
 
-        if (rowBytes < (A_u_longlong) width * 4u)
+        if ((juce::uint64) rowBytes < (juce::uint64) width * 4u)
             throw QKException (5, "invalid world row bytes");
 
         // JUCE keeps an image's line stride and byte count in an int.

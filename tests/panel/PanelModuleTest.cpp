@@ -114,7 +114,7 @@ TEST_F (ModulePanel, ReopeningMakesANewPanelInTheNewContainer)
     EXPECT_EQ (childSizes (second), (std::vector<std::pair<int, int>> { { 300, 200 } }));
 
     EXPECT_EQ (host->callLog().count ("createPanelHook"), 2u);
-    EXPECT_EQ (host->callLog().count ("AEGP_SetPanelTitle"), 2u);
+    EXPECT_EQ (host->callLog().count ("AEGP_SetTitle"), 2u);
 }
 
 TEST_F (ModulePanel, EachKindOfItemMakesTheModuleAskForWhatItsPreviewNeeds)

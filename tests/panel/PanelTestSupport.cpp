@@ -29,6 +29,8 @@ OverridingBasicSuite::OverridingBasicSuite (SPBasicSuite* hostSuite) : host (hos
     if (host->AcquireSuite (kAEGPMemorySuite, 1, &s) == 0)       { memory = *static_cast<const AEGP_MemorySuite1*> (s); host->ReleaseSuite (kAEGPMemorySuite, 1); }
     if (host->AcquireSuite (kAEGPRenderOptionsSuite, 3, &s) == 0) { renderOptions = *static_cast<const AEGP_RenderOptionsSuite3*> (s); host->ReleaseSuite (kAEGPRenderOptionsSuite, 3); }
 
+    // The host's basic suite, with acquisition and release passed through this one.
+    suite = *host;
     suite.AcquireSuite = &acquire;
     suite.ReleaseSuite = &release;
     current = this;

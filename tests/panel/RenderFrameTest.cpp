@@ -64,14 +64,14 @@ namespace
     struct FakeWorld
     {
         A_long width = 0, height = 0;
-        A_u_longlong rowBytes = 0;
+        A_u_long rowBytes = 0;
         std::vector<PF_Pixel8> pixels;
         bool nullBase = false;
     };
     FakeWorld fakeWorld;
 
     A_Err fakeSize (AEGP_WorldH, A_long* w, A_long* h)     { *w = fakeWorld.width; *h = fakeWorld.height; return 0; }
-    A_Err fakeRowBytes (AEGP_WorldH, A_u_longlong* rb)     { *rb = fakeWorld.rowBytes; return 0; }
+    A_Err fakeRowBytes (AEGP_WorldH, A_u_long* rb)         { *rb = fakeWorld.rowBytes; return 0; }
     A_Err fakeBase (AEGP_WorldH, PF_Pixel8** base)
     {
         *base = fakeWorld.nullBase ? nullptr : fakeWorld.pixels.data();
@@ -228,7 +228,7 @@ TEST_F (RenderFrame, NullAnswersFromTheHostAreRefusedAndEverythingIsGivenBack)
     basic->renderOptions = hostOptions;
 
     // The host checks a frame out but hands back no receipt: nothing to check in.
-    basic->render.AEGP_RenderAndCheckoutFrame = [] (AEGP_RenderOptionsH, AEGP_RenderSuiteCheckForCancellation,
+    basic->render.AEGP_RenderAndCheckoutFrame = [] (AEGP_RenderOptionsH, AEGP_RenderSuiteCheckForCancel,
                                                     AEGP_CancelRefcon, AEGP_FrameReceiptH* r) -> A_Err { *r = nullptr; return 0; };
     EXPECT_EQ (outcomeOf (handle (comp)), "QK 5 unable to get frame receipt");
     EXPECT_EQ (host->renderer().optionsMade, host->renderer().optionsDisposed);
@@ -255,7 +255,7 @@ TEST_F (RenderFrame, AWorldWhoseLayoutCannotBeRightIsRefusedBeforeItIsRead)
     basic->world.AEGP_GetRowBytes = fakeRowBytes;
     basic->world.AEGP_GetBaseAddr8 = fakeBase;
 
-    struct Case { A_long w, h; A_u_longlong rowBytes; const char* outcome; };
+    struct Case { A_long w, h; A_u_long rowBytes; const char* outcome; };
     const Case cases[] = {
         { 8, 2, 32, "ok" },
         { 8, 2, 31, "QK 5 invalid world row bytes" },    // rows shorter than their pixels
@@ -265,7 +265,9 @@ TEST_F (RenderFrame, AWorldWhoseLayoutCannotBeRightIsRefusedBeforeItIsRead)
         { 8, -2, 32, "QK 5 invalid world size" },
         { 0, 2, 32, "QK 5 invalid world size" },
         { 8, 0, 32, "QK 5 invalid world size" },
-        { 0x7fffffff, 1, 0xfffffffffffull, "QK 5 world too large" },
+        { 0x3fffffff, 1, 0xfffffffcu, "QK 5 world too large" },
+        // Row bytes are 32-bit: four bytes a pixel of a world this wide do not fit in them.
+        { 0x40000000, 1, 0xffffffffu, "QK 5 invalid world row bytes" },
     };
 
     for (const auto& c : cases)

@@ -97,7 +97,7 @@ TEST (Panels, OpeningClosingAndReopeningMakesANewPanelEachTime)
     host.togglePanel (match);
     EXPECT_EQ (shown(), std::make_pair (0, 0));
     // A closed panel's handle is stale.
-    EXPECT_NE (panels->AEGP_SetPanelTitle (firstHandle, reinterpret_cast<const A_u_char*> ("x")), A_Err_NONE);
+    EXPECT_NE (panels->AEGP_SetTitle (firstHandle, reinterpret_cast<const A_u_char*> ("x")), A_Err_NONE);
 
     ASSERT_EQ (host.openPanel (match), A_Err_NONE);
     EXPECT_EQ (p->timesCreated, 2);

@@ -160,6 +160,30 @@ TEST_F (ModuleLoading, ASuiteKeptAtUnloadShowsInTheBalance)
     EXPECT_NE (b.text().find ("\"AEGP Command Suite\" 1: 1/0  <- unbalanced"), std::string::npos) << b.text();
 }
 
+TEST_F (ModuleLoading, AModuleThatCallsTheWrongSlotIsReportedByTheFunctionItReached)
+{
+    // The module means the active item and calls the Item suite's first slot.
+    ::setenv ("GLANCEWAY_FIXTURE", "wrong-slot", 1);
+    StandInHost host (windowlessOptions());
+    auto& clip = host.project().addFootage ({ "Clip", FootageKind::still, { "/tmp/x.png" } });
+    host.project().select (&clip);
+    ASSERT_EQ (host.loadModule (HOST_FIXTURE), A_Err_NONE) << host.loadReport().message;
+    host.runIdleTicks (3);
+    EXPECT_EQ (std::string (stateOf (host)->lastName), "");   // it never got an item
+    host.unload();
+
+    EXPECT_EQ (host.callLog().count ("AEGP_GetActiveItem"), 0u);
+    const auto calls = host.callLog().callsTo ("AEGP_GetFirstProjItem");
+    ASSERT_EQ (calls.size(), 3u) << host.callLog().text();
+    EXPECT_NE (calls[0].result, A_Err_NONE);
+    EXPECT_NE (calls[0].line().find ("unexpected call to AEGP_GetFirstProjItem"), std::string::npos) << calls[0].line();
+
+    const auto b = host.balance();
+    EXPECT_FALSE (b.ok());
+    EXPECT_EQ (b.problems(), std::vector<std::string> { "unexpected call to AEGP_GetFirstProjItem "
+                                                        "(slot 0 of \"AEGP Item Suite\" 13), 3 times" }) << b.text();
+}
+
 TEST_F (ModuleLoading, AMissingSuiteEndsTheStartWithTheModulesError)
 {
     StandInHost host (windowlessOptions());

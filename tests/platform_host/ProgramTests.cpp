@@ -76,6 +76,12 @@ TEST (Program, FailuresShowInTheExitCode)
     EXPECT_EQ (leaking.exitCode, 2);
     EXPECT_TRUE (has (leaking, "\"AEGP Command Suite\" 1 acquired 1 times, released 0")) << leaking.output;
 
+    // A module that reaches a slot it did not mean is named with the function it reached.
+    const auto wrongSlot = run (std::string ("--module ") + HOST_FIXTURE + " --fast --ticks 2", "env -u DISPLAY GLANCEWAY_FIXTURE=wrong-slot");
+    EXPECT_EQ (wrongSlot.exitCode, 2);
+    EXPECT_TRUE (has (wrongSlot, "unexpected call to AEGP_GetFirstProjItem (slot 0 of \"AEGP Item Suite\" 13), 2 times"))
+        << wrongSlot.output;
+
     const auto usage = run ("--ticks", "env -u DISPLAY");
     EXPECT_EQ (usage.exitCode, 64);
 }
@@ -128,6 +134,69 @@ TEST (Program, AFailedStepStopsTheScriptButTheModuleIsStillUnloaded)
     EXPECT_FALSE (has (r, ":3: flyout 41")) << r.output;
     EXPECT_TRUE (has (r, "unload: death hook returned 0")) << r.output;
     EXPECT_TRUE (has (r, "[FixtureSection] runs = \"1\"")) << r.output;
+    EXPECT_TRUE (has (r, "balance: OK")) << r.output;
+}
+
+TEST (Program, AHostFunctionFailsAlwaysOnItsNthCallOrFromItsNthCallAsTheOptionSays)
+{
+    // The fixture reads the background colour once an idle tick: five calls in five ticks.
+    const struct { const char* fault; std::size_t failed; const char* summary; } cases[] =
+    {
+        { "PF_AppGetBgColor 7", 5, "PF_AppGetBgColor: error 7 on every call: 5 calls, 5 failed" },
+        { "PF_AppGetBgColor 7 on 3", 1, "PF_AppGetBgColor: error 7 on its 3rd call: 5 calls, 1 failed" },
+        { "PF_AppGetBgColor 7 from 3", 3, "PF_AppGetBgColor: error 7 from its 3rd call: 5 calls, 3 failed" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fault);
+        const auto r = run (std::string ("--module ") + HOST_FIXTURE + " --fast --ticks 5 --log --fail \"" + c.fault + "\"",
+                            "env -u DISPLAY -u GLANCEWAY_FIXTURE");
+        EXPECT_EQ (r.exitCode, 0) << r.output;
+        EXPECT_EQ (occurrences (r.output, "PF_AppGetBgColor() -> 7 (injected)"), c.failed) << r.output;
+        EXPECT_EQ (occurrences (r.output, "PF_AppGetBgColor() -> 0 "), 5 - c.failed) << r.output;
+        EXPECT_TRUE (has (r, c.summary)) << r.output;
+    }
+
+    // A missing suite reaches the module's start; a name the host never hears is pointed out.
+    const auto missing = run (std::string ("--module ") + HOST_FIXTURE + " --fast --missing-suite \"AEGP Command Suite 1\""
+                              " --fail \"AEGP_IsShwn 7\"", "env -u DISPLAY -u GLANCEWAY_FIXTURE");
+    EXPECT_EQ (missing.exitCode, 1) << missing.output;
+    EXPECT_TRUE (has (missing, "load: FAILED (entry point failed), error 13")) << missing.output;
+    EXPECT_TRUE (has (missing, "suite \"AEGP Command Suite\" 1: missing")) << missing.output;
+    EXPECT_TRUE (has (missing, "AEGP_IsShwn: error 7 on every call: never called")) << missing.output;
+
+    // Faults that cannot be armed are refused before anything runs.
+    for (const auto& [option, message] : { std::pair<const char*, const char*> { "--fail \"AEGP_IsShown\"", "fail takes FUNCTION ERROR" },
+                                           { "--fail \"AEGP_IsShown 7 twice\"", "fail takes FUNCTION ERROR" },
+                                           { "--missing-suite \"AEGP Item Suite\"", "missing takes suite NAME VERSION" },
+                                           { "--missing-suite \"AEGP Item Suite 99\"", "the host has no suite \"AEGP Item Suite\" 99" } })
+    {
+        const auto refused = run (std::string ("--module ") + HOST_FIXTURE + " --fast " + option, "env -u DISPLAY");
+        EXPECT_EQ (refused.exitCode, 64) << option;
+        EXPECT_TRUE (has (refused, message)) << option << "\n" << refused.output;
+        EXPECT_FALSE (has (refused, "load: ")) << option << "\n" << refused.output;
+    }
+}
+
+TEST (Program, AScriptFailsAndRestoresHostFunctionsAndSuites)
+{
+    TempDir dir;
+    // The fixture acquires the Item suite at its first idle tick: after the script made it missing.
+    writeText (dir.file ("s.txt"), "missing suite AEGP Item Suite 13\n"
+                                   "fail PF_AppGetBgColor 5 from 2\n"
+                                   "ticks 3\n"
+                                   "restore PF_AppGetBgColor\n"
+                                   "restore suite AEGP Item Suite 13\n"
+                                   "ticks 2\n"
+                                   "restore PF_AppGetBgColor\n");
+    const auto r = run (std::string ("--module ") + HOST_FIXTURE + " --fast --log --script " + dir.file ("s.txt"),
+                        "env -u DISPLAY GLANCEWAY_FIXTURE=late-items");
+    EXPECT_EQ (r.exitCode, 3) << r.output;
+    EXPECT_EQ (occurrences (r.output, "PF_AppGetBgColor() -> 5 (injected)"), 2u) << r.output;
+    EXPECT_EQ (occurrences (r.output, "PF_AppGetBgColor() -> 0 "), 3u) << r.output;
+    EXPECT_TRUE (has (r, "AcquireSuite(name=\"AEGP Item Suite\", version=13) -> 13 failed: missing (injected)")) << r.output;
+    // The last step has nothing left to restore: the script stops there, the module is unloaded.
+    EXPECT_TRUE (has (r, dir.file ("s.txt") + ":7: no failure of PF_AppGetBgColor to restore")) << r.output;
     EXPECT_TRUE (has (r, "balance: OK")) << r.output;
 }
 
@@ -206,9 +275,13 @@ TEST (ProgramOnScreen, TheDemoRunsAndWritesEverySnapshotItsScriptNames)
         GTEST_SKIP() << "no display";
     TempDir dir;
     const auto demo = dir.file ("demo");
-    const auto r = run (std::string ("--module ") + GLANCEWAY_MODULE_PATH + " --fast --write-demo " + demo + " --data "
+    const auto r = run (std::string ("--module ") + GLANCEWAY_MODULE_PATH + " --fast --log --write-demo " + demo + " --data "
                         + demo + "/prefs.txt --script " + demo + "/demo-script.txt --out " + demo + "/shots");
     ASSERT_EQ (r.exitCode, 0) << r.output;
+    // The module reached only functions the host implements: the call log (printed whole) and
+    // the balance report hold no unexpected call.
+    EXPECT_TRUE (has (r, "call log:\n")) << r.output;
+    EXPECT_FALSE (has (r, "unexpected call")) << r.output;
     const bool movie = ! has (r, "no movie");
     EXPECT_TRUE (has (r, std::string ("snapshots written (") + (movie ? "10" : "9") + "):")) << r.output;
 

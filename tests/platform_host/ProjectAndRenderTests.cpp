@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace glanceway_host;
 using namespace host_tests;
 
@@ -32,7 +34,7 @@ namespace
     {
         A_Err error = A_Err_NONE;
         A_long width = 0, height = 0;
-        A_u_longlong rowBytes = 0;
+        A_u_long rowBytes = 0;
         std::vector<std::uint8_t> bytes;   // rowBytes * height, as the host laid them out
     };
 
@@ -54,7 +56,7 @@ namespace
             s.world->AEGP_GetRowBytes (w, &f.rowBytes);
             s.world->AEGP_GetBaseAddr8 (w, &base);
             const auto* p = reinterpret_cast<const std::uint8_t*> (base);
-            f.bytes.assign (p, p + f.rowBytes * (A_u_longlong) f.height);
+            f.bytes.assign (p, p + (std::size_t) f.rowBytes * (std::size_t) f.height);
             s.render->AEGP_CheckinFrame (r);
         }
         s.options->AEGP_Dispose (o);
@@ -127,9 +129,20 @@ TEST (Project, ItemQueriesFollowTheSelectionAndTheItemsKind)
     s.mem->AEGP_FreeMemHandle (path);
     EXPECT_NE (s.footage->AEGP_GetFootagePath (f, 3, 0, &path), A_Err_NONE);
 
-    AEGP_FootageInterp interp {};
+    // The host writes the whole 72-byte record, not only the rates.
+    AEGP_FootageInterp interp;
+    std::memset (&interp, 0xAB, sizeof interp);
     ASSERT_EQ (s.footage->AEGP_GetFootageInterpretation (ProjectModel::handleOf (movie), 0, &interp), A_Err_NONE);
     EXPECT_DOUBLE_EQ (interp.native_fpsF, 29.97);
+    EXPECT_DOUBLE_EQ (interp.conform_fpsF, 29.97);
+    EXPECT_EQ (interp.il.signature, 0x4649454Cu);
+    EXPECT_EQ (interp.al.flags, 0u);
+    EXPECT_EQ (interp.pd, 0);
+    EXPECT_EQ (interp.loop.loops, 1);
+    EXPECT_EQ (interp.pix_aspect_ratio.num, 1);
+    EXPECT_EQ (interp.pix_aspect_ratio.den, 1u);
+    EXPECT_EQ (interp.depthL, 24);
+    EXPECT_EQ (interp.motion_dB, 0);
     EXPECT_NE (s.footage->AEGP_GetFootageInterpretation (ProjectModel::handleOf (movie), 1, &interp), A_Err_NONE);
 
     AEGP_CompH c = nullptr;

@@ -119,6 +119,50 @@ TEST (ProjectFile, DeepNestingFailsCleanly)
     EXPECT_NE (error.find ("cannot read"), std::string::npos);
 }
 
+TEST (ProjectFile, FoldersNestUpTo32LevelsAndADeeperOneIsRefusedByName)
+{
+    // Folders nested `levels` deep; the innermost holds a composition with a background and a
+    // layer of the still beside it, the deepest the document itself then goes.
+    auto nested = [] (int levels)
+    {
+        std::string open, close;
+        for (int i = 1; i <= levels; ++i)
+        {
+            open += "{ \"type\": \"folder\", \"name\": \"level " + std::to_string (i) + "\", \"items\": [";
+            close += "] }";
+        }
+        return "{ \"items\": [" + open
+               + "{ \"type\": \"still\", \"name\": \"logo\", \"file\": \"logo.png\" },"
+                 " { \"type\": \"composition\", \"name\": \"deep\", \"width\": 8, \"height\": 8,"
+                 " \"background\": [0, 0, 0], \"layers\": [ { \"source\": \"logo\" } ] }"
+               + close + "] }";
+    };
+
+    {
+        StandInHost host (windowlessOptions());
+        std::string error;
+        ASSERT_TRUE (ProjectFile::loadText (nested (32), "/tmp", host.project(), error)) << error;
+        EXPECT_EQ (host.project().items().size(), 34u);
+        // The composition's folders, innermost first, up to the root.
+        int depth = 0;
+        for (auto* item = host.project().itemNamed ("deep"); item->parentId != 0; item = host.project().itemById (item->parentId))
+            ++depth;
+        EXPECT_EQ (depth, 32);
+        EXPECT_EQ (host.project().itemById (host.project().itemNamed ("deep")->parentId)->name, "level 32");
+    }
+    {
+        StandInHost host (windowlessOptions());
+        host.project().addFolder ("existing");
+        std::string error;
+        EXPECT_FALSE (ProjectFile::loadText (nested (33), "/tmp", host.project(), error));
+        std::string where = "items[0]";
+        for (int i = 1; i < 33; ++i)
+            where += ".items[0]";
+        EXPECT_EQ (error, where + ": folders nest deeper than 32 levels");
+        EXPECT_EQ (host.project().items().size(), 1u);
+    }
+}
+
 TEST (ProjectFile, WhatTheDocumentLeavesOutIsReadFromTheFile)
 {
     TempDir dir;

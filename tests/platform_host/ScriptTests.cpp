@@ -19,14 +19,6 @@ namespace
 {
     using Kind = HostScript::Step::Kind;
     const std::string match = "Fixture Panel Match";
-
-    std::size_t occurrences (const std::string& text, const std::string& what)
-    {
-        std::size_t n = 0;
-        for (auto at = text.find (what); at != std::string::npos; at = text.find (what, at + 1))
-            ++n;
-        return n;
-    }
 }
 
 TEST (HostScript, ReadsEveryKindOfStep)
@@ -48,9 +40,15 @@ TEST (HostScript, ReadsEveryKindOfStep)
         "picker cancel\n"
         "snapshot shots/One Two.PNG\n"
         "print flyout\n"
-        "\tprint log\n");
+        "\tprint log\n"
+        "fail AEGP_IsShown 7\n"
+        "fail PF_AppGetColor -3 on 2\n"
+        "fail AcquireSuite 13 from 4\n"
+        "restore AEGP_IsShown\n"
+        "missing suite AEGP Render Options Suite 3\n"
+        "restore suite  PF AE App Suite\t6\n");
     ASSERT_TRUE (script.ok()) << script.problemText ("s");
-    ASSERT_EQ (script.steps.size(), 15u);
+    ASSERT_EQ (script.steps.size(), 21u);
 
     const auto& s = script.steps;
     EXPECT_EQ (s[0].kind, Kind::menu);       EXPECT_EQ (s[0].text, "Glanceway");  EXPECT_EQ (s[0].line, 3);
@@ -69,6 +67,16 @@ TEST (HostScript, ReadsEveryKindOfStep)
     EXPECT_EQ (s[12].kind, Kind::snapshot);  EXPECT_EQ (s[12].text, "shots/One Two.PNG");
     EXPECT_EQ (s[13].kind, Kind::printFlyout);
     EXPECT_EQ (s[14].kind, Kind::printLog);  EXPECT_EQ (s[14].line, 17);
+
+    using When = HostScript::Step::When;
+    EXPECT_EQ (s[15].kind, Kind::failFunction);  EXPECT_EQ (s[15].text, "AEGP_IsShown");  EXPECT_EQ (s[15].number, 7);
+    EXPECT_EQ (s[15].when, When::always);
+    EXPECT_EQ (s[16].text, "PF_AppGetColor");    EXPECT_EQ (s[16].number, -3);
+    EXPECT_EQ (s[16].when, When::onlyNth);       EXPECT_EQ (s[16].nth, 2);
+    EXPECT_EQ (s[17].text, "AcquireSuite");      EXPECT_EQ (s[17].when, When::fromNth);  EXPECT_EQ (s[17].nth, 4);
+    EXPECT_EQ (s[18].kind, Kind::restoreFunction);  EXPECT_EQ (s[18].text, "AEGP_IsShown");
+    EXPECT_EQ (s[19].kind, Kind::missingSuite);  EXPECT_EQ (s[19].text, "AEGP Render Options Suite");  EXPECT_EQ (s[19].number, 3);
+    EXPECT_EQ (s[20].kind, Kind::restoreSuite);  EXPECT_EQ (s[20].text, "PF AE App Suite");  EXPECT_EQ (s[20].number, 6);
 }
 
 TEST (HostScript, RefusesEachKindOfBadLineWithItsNumber)
@@ -104,6 +112,21 @@ TEST (HostScript, RefusesEachKindOfBadLineWithItsNumber)
         { "snapshot .png", "snapshot takes a file name ending in .png" },
         { "print", "print takes flyout or log" },
         { "print everything", "print takes flyout or log" },
+        { "fail", "fail takes FUNCTION ERROR" },
+        { "fail AEGP_IsShown", "fail takes FUNCTION ERROR" },
+        { "fail AEGP_IsShown 0", "a non-zero error number" },
+        { "fail AEGP_IsShown seven", "fail takes FUNCTION ERROR" },
+        { "fail AEGP_IsShown 7 on", "fail takes FUNCTION ERROR" },
+        { "fail AEGP_IsShown 7 on 0", "counted from 1" },
+        { "fail AEGP_IsShown 7 at 3", "fail takes FUNCTION ERROR" },
+        { "fail AEGP_IsShown 7 from 3 on", "fail takes FUNCTION ERROR" },
+        { "fail AEGP_IsShown 4294967297", "fail takes FUNCTION ERROR" },
+        { "restore", "restore takes a host function's name" },
+        { "restore AEGP_IsShown AEGP_IsItemSelected", "restore takes a host function's name" },
+        { "missing AEGP Item Suite 13", "missing takes suite NAME VERSION" },
+        { "missing suite AEGP Item Suite", "missing takes suite NAME VERSION" },
+        { "missing suite 13", "missing takes suite NAME VERSION" },
+        { "restore suite AEGP Item Suite -1", "restore takes suite NAME VERSION" },
     };
     for (const auto& c : cases)
     {

@@ -3,24 +3,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace glanceway_host;
 using namespace host_tests;
 
-TEST (BasicSuite, EverySuiteOfTheInterfaceIsThereByExactNameAndVersion)
+namespace
+{
+    // Every slot of a table the host hands out holds a function, up to the table's last slot.
+    std::size_t emptySlots (const void* table, std::size_t slots)
+    {
+        std::size_t empty = 0;
+        for (std::size_t i = 0; i < slots; ++i)
+        {
+            void* slot = nullptr;
+            std::memcpy (&slot, static_cast<const char*> (table) + i * sizeof (void*), sizeof slot);
+            empty += slot == nullptr ? 1 : 0;
+        }
+        return empty;
+    }
+}
+
+TEST (BasicSuite, EverySuiteOfTheInterfaceIsThereByExactNameAndVersionWithEverySlotFilled)
 {
     StandInHost host (windowlessOptions());
-    const std::pair<const char*, A_long> offered[] =
+    // Name, version and the number of slots of the host's table.
+    const struct { const char* name; A_long version; std::size_t slots; } offered[] =
     {
-        { "AEGP Workspace Panel Suite", 1 }, { "PF AE Adv Time Suite", 1 }, { "AEGP Register Suite", 6 },
-        { "AEGP Command Suite", 1 }, { "AEGP Memory Suite", 1 }, { "AEGP Item Suite", 13 }, { "AEGP Footage Suite", 11 },
-        { "AEGP Comp Suite", 15 }, { "AEGP Render Options Suite", 3 }, { "AEGP Render Suite", 2 }, { "AEGP World Suite", 3 },
-        { "AEGP Persistent Data Suite", 3 }, { "PF AE App Suite", 6 },
+        { "AEGP Workspace Panel Suite", 1, 5 }, { "PF AE Adv Time Suite", 1, 4 }, { "AEGP Register Suite", 6, 12 },
+        { "AEGP Command Suite", 1, 8 }, { "AEGP Memory Suite", 1, 8 }, { "AEGP Item Suite", 13, 27 },
+        { "AEGP Footage Suite", 11, 21 }, { "AEGP Comp Suite", 15, 34 }, { "AEGP Render Options Suite", 3, 21 },
+        { "AEGP Render Suite", 2, 10 }, { "AEGP World Suite", 3, 13 }, { "AEGP Persistent Data Suite", 3, 18 },
+        { "PF AE App Suite", 6, 11 },
     };
-    for (const auto& [name, version] : offered)
+    EXPECT_EQ (emptySlots (host.basicSuite(), 7), 0u);
+    for (const auto& [name, version, slots] : offered)
     {
         const void* suite = nullptr;
         EXPECT_EQ (host.basicSuite()->AcquireSuite (name, version, &suite), A_Err_NONE) << name;
-        EXPECT_NE (suite, nullptr) << name;
+        ASSERT_NE (suite, nullptr) << name;
+        EXPECT_EQ (emptySlots (suite, slots), 0u) << name;
         EXPECT_EQ (host.basicSuite()->ReleaseSuite (name, version), A_Err_NONE) << name;
     }
     // Another version, or a name that differs in case, is not the same suite.
@@ -32,6 +54,41 @@ TEST (BasicSuite, EverySuiteOfTheInterfaceIsThereByExactNameAndVersion)
         EXPECT_EQ (suite, nullptr) << name;
     }
     EXPECT_TRUE (host.balance().ok()) << host.balance().text();
+}
+
+TEST (BasicSuite, ASlotTheHostDoesNotImplementAnswersAnErrorAndIsReportedByName)
+{
+    StandInHost host (windowlessOptions());
+    auto* item = acquireSuite<AEGP_ItemSuite13> (host, kAEGPItemSuite, 13);
+    auto* world = acquireSuite<AEGP_WorldSuite3> (host, kAEGPWorldSuite, 3);
+    auto* time = acquireSuite<PF_AdvTimeSuite1> (host, kPFAdvTimeSuite, 1);
+    ASSERT_TRUE (item != nullptr && world != nullptr && time != nullptr);
+
+    const struct { AEGP_UnusedSlot slot; int calls; const char* report; } cases[] =
+    {
+        { item->AEGP_GetFirstProjItem, 2, "unexpected call to AEGP_GetFirstProjItem (slot 0 of \"AEGP Item Suite\" 13), 2 times" },
+        { item->AEGP_GetItemMRUView, 1, "unexpected call to AEGP_GetItemMRUView (slot 26 of \"AEGP Item Suite\" 13)" },
+        // The same name in two suites: the report says which one.
+        { world->AEGP_Dispose, 1, "unexpected call to AEGP_Dispose (slot 1 of \"AEGP World Suite\" 3)" },
+        { time->PF_GetTimeDisplayPref, 1, "unexpected call to PF_GetTimeDisplayPref (slot 3 of \"PF AE Adv Time Suite\" 1)" },
+    };
+    for (const auto& c : cases)
+        for (int i = 0; i < c.calls; ++i)
+            EXPECT_NE (c.slot(), A_Err_NONE) << c.report;
+    EXPECT_EQ (host.basicSuite()->IsEqual ("a", "a"), 0);
+
+    EXPECT_EQ (host.callLog().lines ("unexpected call to AEGP_GetFirstProjItem").size(), 2u) << host.callLog().text();
+    EXPECT_EQ (host.callLog().lines ("unexpected call to IsEqual").size(), 1u) << host.callLog().text();
+    host.basicSuite()->ReleaseSuite (kAEGPItemSuite, 13);
+    host.basicSuite()->ReleaseSuite (kAEGPWorldSuite, 3);
+    host.basicSuite()->ReleaseSuite (kPFAdvTimeSuite, 1);
+
+    const auto problems = host.balance().problems();
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.push_back (c.report);
+    expected.push_back ("unexpected call to IsEqual (slot 2 of the basic suite)");
+    EXPECT_EQ (problems, expected) << host.balance().text();
 }
 
 TEST (BasicSuite, AcquisitionsAndReleasesAreCountedPerNameAndVersion)
@@ -129,7 +186,7 @@ TEST (MemoryHandles, HostTextIsZeroTerminatedUtf16AndAFreedHandleBalances)
 
     AEGP_MemHandle name = nullptr;
     ASSERT_EQ (item->AEGP_GetItemName (host.options().pluginId, ProjectModel::handleOf (clip), &name), A_Err_NONE);
-    A_u_longlong size = 0;
+    AEGP_MemSize size = 0;
     mem->AEGP_GetMemHandleSize (name, &size);
     const std::u16string expected = u"Clip \u00E9 \U0001F600";
     EXPECT_EQ (size, (expected.size() + 1) * 2);
@@ -187,7 +244,7 @@ TEST (MemoryHandles, AnOversizedBlockIsAnAllocationFailure)
     StandInHost host (windowlessOptions());
     auto* mem = acquireSuite<AEGP_MemorySuite1> (host, kAEGPMemorySuite, 1);
     AEGP_MemHandle h = nullptr;
-    EXPECT_EQ (mem->AEGP_NewMemHandle (host.options().pluginId, "huge", 1ull << 40, 0, &h), A_Err_ALLOC);
+    EXPECT_EQ (mem->AEGP_NewMemHandle (host.options().pluginId, "huge", 0xFFFFFFFFu, 0, &h), A_Err_ALLOC);
     EXPECT_EQ (h, nullptr);
     EXPECT_EQ (host.balance().memoryAllocated, 0u);
 }

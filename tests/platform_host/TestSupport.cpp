@@ -49,6 +49,14 @@ std::string readText (const std::string& path)
     return std::string (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
 }
 
+std::size_t occurrences (const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find (what); at != std::string::npos; at = text.find (what, at + 1))
+        ++n;
+    return n;
+}
+
 void writeSolidPng (const std::string& path, int width, int height, std::uint32_t argb)
 {
     std::vector<std::uint8_t> pixels ((std::size_t) width * (std::size_t) height * 4);

@@ -30,6 +30,9 @@ void writeBytes (const std::string& path, const std::vector<std::uint8_t>& bytes
 void writeText (const std::string& path, const std::string& text);
 std::string readText (const std::string& path);
 
+/** How often `what` occurs in `text`. */
+std::size_t occurrences (const std::string& text, const std::string& what);
+
 /** Writes a PNG of one colour (straight ARGB, 0xAARRGGBB). */
 void writeSolidPng (const std::string& path, int width, int height, std::uint32_t argb);
 

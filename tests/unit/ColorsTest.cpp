@@ -42,7 +42,16 @@ namespace
         }
     };
 
-    PF_AppSuite6 appSuite { &FakeAppHost::getBg, &FakeAppHost::getColor, &FakeAppHost::picker };
+    PF_AppSuite6 makeAppSuite()
+    {
+        PF_AppSuite6 s {};
+        s.PF_AppGetBgColor = &FakeAppHost::getBg;
+        s.PF_AppGetColor = &FakeAppHost::getColor;
+        s.PF_AppColorPickerDialog = &FakeAppHost::picker;
+        return s;
+    }
+
+    PF_AppSuite6 appSuite = makeAppSuite();
 
     struct ColorsTest : ::testing::Test
     {

@@ -1,8 +1,10 @@
 #pragma once
 
 // A minimal host for in-process tests: a basic suite over a table of suites, counting every
-// acquisition and release.
+// acquisition and release. Its other slots are filled too: reaching one fails the test.
 #include "AEGPInterface.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -15,7 +17,7 @@ struct FakeBasicSuite
     std::map<Key, const void*> suites;
     std::map<Key, int> acquired, released;
     std::map<Key, A_Err> refuse;
-    SPBasicSuite basic { &acquireSuite, &releaseSuite };
+    SPBasicSuite basic { &acquireSuite, &releaseSuite, &isEqual, &allocateBlock, &freeBlock, &reallocateBlock, &undefined };
 
     FakeBasicSuite()  { current() = this; }
     ~FakeBasicSuite() { current() = nullptr; }
@@ -45,4 +47,16 @@ struct FakeBasicSuite
         ++current()->released[Key (name, version)];
         return 0;
     }
+
+    static SPErr unexpected (const char* function)
+    {
+        ADD_FAILURE() << "unexpected call to " << function;
+        return A_Err_GENERIC;
+    }
+
+    static SPBoolean isEqual (const char*, const char*)      { unexpected ("IsEqual"); return 0; }
+    static SPErr allocateBlock (size_t, void**)               { return unexpected ("AllocateBlock"); }
+    static SPErr freeBlock (void*)                            { return unexpected ("FreeBlock"); }
+    static SPErr reallocateBlock (void*, size_t, void**)      { return unexpected ("ReallocateBlock"); }
+    static SPErr undefined()                                  { return unexpected ("Undefined"); }
 };

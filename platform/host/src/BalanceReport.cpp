@@ -44,6 +44,8 @@ std::vector<std::string> BalanceReport::problems() const
         p.push_back (std::to_string (callsFromOtherThreads) + " suite call(s) from a thread other than the host's");
     for (const auto& m : misuses)
         p.push_back ("misuse: " + m);
+    for (const auto& [what, count] : unexpectedCalls)
+        p.push_back (what + (count > 1 ? ", " + std::to_string (count) + " times" : std::string()));
     return p;
 }
 

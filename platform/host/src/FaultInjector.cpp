@@ -1,5 +1,7 @@
 #include <host/FaultInjector.h>
 
+#include <string>
+
 namespace glanceway_host
 {
 
@@ -21,10 +23,10 @@ void FaultInjector::failFunctionMatching (const std::string& function, A_Err err
     faults[function].argumentsContaining = argumentsContaining;
 }
 
-void FaultInjector::restoreFunction (const std::string& function)                    { faults.erase (function); }
+bool FaultInjector::restoreFunction (const std::string& function)                    { return faults.erase (function) > 0; }
 
 void FaultInjector::missingSuite (const std::string& name, A_long version)   { missing.insert ({ name, version }); }
-void FaultInjector::restoreSuite (const std::string& name, A_long version)   { missing.erase ({ name, version }); }
+bool FaultInjector::restoreSuite (const std::string& name, A_long version)   { return missing.erase ({ name, version }) > 0; }
 
 bool FaultInjector::isSuiteMissing (const std::string& name, A_long version) const
 {
@@ -56,8 +58,40 @@ A_Err FaultInjector::check (const std::string& function, const std::string& argu
     }
     if (! fail)
         return A_Err_NONE;
+    ++f.failed;
     ++injected;
     return f.error;
+}
+
+std::string FaultInjector::text() const
+{
+    auto ordinal = [] (int n)
+    {
+        const int lastTwo = n % 100, last = n % 10;
+        const char* suffix = (lastTwo >= 11 && lastTwo <= 13) ? "th" : last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+        return std::to_string (n) + suffix;
+    };
+    std::string out;
+    for (const auto& [function, f] : faults)
+    {
+        out += "  " + function + ": error " + std::to_string (f.error);
+        switch (f.when)
+        {
+            case When::always:  out += " on every call"; break;
+            case When::onlyNth: out += " on its " + ordinal (f.nth) + " call"; break;
+            case When::fromNth: out += " from its " + ordinal (f.nth) + " call"; break;
+        }
+        if (! f.argumentsContaining.empty())
+            out += " with arguments containing \"" + f.argumentsContaining + "\"";
+        if (f.callsSinceArmed == 0)
+            out += ": never called\n";
+        else
+            out += ": " + std::to_string (f.callsSinceArmed) + (f.callsSinceArmed == 1 ? " call, " : " calls, ")
+                   + std::to_string (f.failed) + " failed\n";
+    }
+    for (const auto& [name, version] : missing)
+        out += "  suite \"" + name + "\" " + std::to_string (version) + ": missing\n";
+    return out;
 }
 
 } // namespace glanceway_host

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -177,6 +178,39 @@ HostScript HostScript::parse (const std::string& text)
             if (what == "flyout")   step.kind = Kind::printFlyout;
             else if (what == "log") step.kind = Kind::printLog;
             else                    problem = "print takes flyout or log";
+        }
+        else if (keyword == "fail")
+        {
+            step.kind = Kind::failFunction;
+            if (w.size() >= 2)
+                step.text = w[1];
+            const bool counted = w.size() == 5 && (w[3] == "on" || w[3] == "from");
+            if ((w.size() != 3 && ! counted) || ! whole (w[2], step.number) || step.number == 0
+                 || step.number < INT32_MIN || step.number > INT32_MAX
+                 || (counted && (! whole (w[4], step.nth) || step.nth < 1 || step.nth > INT32_MAX)))
+                problem = "fail takes FUNCTION ERROR [on N | from N]: a host function, a non-zero error number "
+                          "and, for one call or from one call on, the call's number counted from 1";
+            if (counted)
+                step.when = w[3] == "on" ? Step::When::onlyNth : Step::When::fromNth;
+        }
+        else if (keyword == "missing" || (keyword == "restore" && w.size() >= 2 && w[1] == "suite"))
+        {
+            // The suite's name may hold spaces: everything up to the version, which is last.
+            step.kind = keyword == "missing" ? Kind::missingSuite : Kind::restoreSuite;
+            const auto nameAndVersion = w.size() >= 2 && w[1] == "suite" ? trim (rest.substr (5)) : std::string();
+            const auto space = nameAndVersion.find_last_of (" \t");
+            if (space != std::string::npos)
+                step.text = trim (nameAndVersion.substr (0, space));
+            if (step.text.empty() || ! whole (nameAndVersion.substr (space + 1), step.number) || step.number < 0
+                 || step.number > INT32_MAX)
+                problem = keyword + " takes suite NAME VERSION: a suite's name and version";
+        }
+        else if (keyword == "restore")
+        {
+            step.kind = Kind::restoreFunction;
+            step.text = w.size() == 2 ? w[1] : "";
+            if (step.text.empty())
+                problem = "restore takes a host function's name, or suite and a suite's name and version";
         }
         else
             problem = "unknown step \"" + keyword + "\"";

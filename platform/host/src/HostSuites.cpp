@@ -14,26 +14,29 @@ namespace
     };
 
     template <typename T, const T* (*F)()>
-    const void* erase() { return F(); }
+    constexpr SuiteEntry entry()
+    {
+        return { SuiteIdentity<T>::name, SuiteIdentity<T>::version, [] { return static_cast<const void*> (F()); } };
+    }
 
     const SuiteEntry suiteTable[] =
     {
-        { kAEGPWorkspacePanelSuite,   kAEGPWorkspacePanelSuiteVersion1,   erase<AEGP_WorkspacePanelSuite1, &HostSuites::workspacePanel> },
-        { kPFAdvTimeSuite,            kPFAdvTimeSuiteVersion1,            erase<PF_AdvTimeSuite1, &HostSuites::advTime> },
-        { kAEGPRegisterSuite,         kAEGPRegisterSuiteVersion6,         erase<AEGP_RegisterSuite6, &HostSuites::registerSuite> },
-        { kAEGPCommandSuite,          kAEGPCommandSuiteVersion1,          erase<AEGP_CommandSuite1, &HostSuites::command> },
-        { kAEGPMemorySuite,           kAEGPMemorySuiteVersion1,           erase<AEGP_MemorySuite1, &HostSuites::memory> },
-        { kAEGPItemSuite,             kAEGPItemSuiteVersion13,            erase<AEGP_ItemSuite13, &HostSuites::item> },
-        { kAEGPFootageSuite,          kAEGPFootageSuiteVersion11,         erase<AEGP_FootageSuite11, &HostSuites::footage> },
-        { kAEGPCompSuite,             kAEGPCompSuiteVersion15,            erase<AEGP_CompSuite15, &HostSuites::comp> },
-        { kAEGPRenderOptionsSuite,    kAEGPRenderOptionsSuiteVersion3,    erase<AEGP_RenderOptionsSuite3, &HostSuites::renderOptions> },
-        { kAEGPRenderSuite,           kAEGPRenderSuiteVersion2,           erase<AEGP_RenderSuite2, &HostSuites::render> },
-        { kAEGPWorldSuite,            kAEGPWorldSuiteVersion3,            erase<AEGP_WorldSuite3, &HostSuites::world> },
-        { kAEGPPersistentDataSuite,   kAEGPPersistentDataSuiteVersion3,   erase<AEGP_PersistentDataSuite3, &HostSuites::persistentData> },
-        { kPFAppSuite,                kPFAppSuiteVersion6,                erase<PF_AppSuite6, &HostSuites::app> },
+        entry<AEGP_WorkspacePanelSuite1, &HostSuites::workspacePanel>(),
+        entry<PF_AdvTimeSuite1, &HostSuites::advTime>(),
+        entry<AEGP_RegisterSuite6, &HostSuites::registerSuite>(),
+        entry<AEGP_CommandSuite1, &HostSuites::command>(),
+        entry<AEGP_MemorySuite1, &HostSuites::memory>(),
+        entry<AEGP_ItemSuite13, &HostSuites::item>(),
+        entry<AEGP_FootageSuite11, &HostSuites::footage>(),
+        entry<AEGP_CompSuite15, &HostSuites::comp>(),
+        entry<AEGP_RenderOptionsSuite3, &HostSuites::renderOptions>(),
+        entry<AEGP_RenderSuite2, &HostSuites::render>(),
+        entry<AEGP_WorldSuite3, &HostSuites::world>(),
+        entry<AEGP_PersistentDataSuite3, &HostSuites::persistentData>(),
+        entry<PF_AppSuite6, &HostSuites::app>(),
     };
 
-    SPErr acquireSuite (const char* name, A_long version, const void** suite)
+    SPErr acquireSuite (const char* name, int32_t version, const void** suite)
     {
         SuiteCall call ("AcquireSuite", CallLogEntry::Kind::basicSuite);
         call.arg ("name=" + fmt::text (name)).arg ("version=" + fmt::num (version));
@@ -59,7 +62,7 @@ namespace
         return call.done();
     }
 
-    SPErr releaseSuite (const char* name, A_long version)
+    SPErr releaseSuite (const char* name, int32_t version)
     {
         SuiteCall call ("ReleaseSuite", CallLogEntry::Kind::basicSuite);
         call.arg ("name=" + fmt::text (name)).arg ("version=" + fmt::num (version));
@@ -77,7 +80,51 @@ namespace
         return call.done();
     }
 
-    SPBasicSuite basicSuite { acquireSuite, releaseSuite };
+    // The basic suite's other slots: the module has no business with them.
+    constexpr std::size_t basicSlot (std::size_t offset) { return offset / sizeof (void*); }
+
+    #define GLANCEWAY_HOST_UNEXPECTED_BASIC(function) \
+        basic.function = [] (auto...) -> SPErr \
+        { \
+            return answerUnexpectedCall (#function, "basic suite", 0, basicSlot (offsetof (SPBasicSuite, function)), \
+                                         CallLogEntry::Kind::basicSuite); \
+        }
+
+    SPBasicSuite makeBasicSuite()
+    {
+        SPBasicSuite basic {};
+        basic.AcquireSuite = acquireSuite;
+        basic.ReleaseSuite = releaseSuite;
+        GLANCEWAY_HOST_UNEXPECTED_BASIC (AllocateBlock);
+        GLANCEWAY_HOST_UNEXPECTED_BASIC (FreeBlock);
+        GLANCEWAY_HOST_UNEXPECTED_BASIC (ReallocateBlock);
+        GLANCEWAY_HOST_UNEXPECTED_BASIC (Undefined);
+        // IsEqual answers a truth value, not an error: "not equal" besides the report.
+        basic.IsEqual = [] (const char*, const char*) -> SPBoolean
+        {
+            answerUnexpectedCall ("IsEqual", "basic suite", 0, basicSlot (offsetof (SPBasicSuite, IsEqual)),
+                                  CallLogEntry::Kind::basicSuite);
+            return 0;
+        };
+        return basic;
+    }
+    #undef GLANCEWAY_HOST_UNEXPECTED_BASIC
+}
+
+A_Err answerUnexpectedCall (const char* function, const char* suite, A_long version, std::size_t slot,
+                            CallLogEntry::Kind kind)
+{
+    SuiteCall call (function, kind);
+    const std::string where = kind == CallLogEntry::Kind::basicSuite
+                                  ? "slot " + std::to_string (slot) + " of the basic suite"
+                                  : "slot " + std::to_string (slot) + " of \"" + suite + "\" " + std::to_string (version);
+    call.arg (where);
+    if (const auto e = call.start())
+        return e;
+    const std::string what = std::string ("unexpected call to ") + function;
+    call.host->noteUnexpectedCall (what + " (" + where + ")");
+    call.out (what + ": the host does not implement it");
+    return call.done (A_Err_GENERIC);
 }
 
 const void* HostSuites::find (const std::string& name, A_long version)
@@ -98,6 +145,7 @@ std::vector<std::pair<std::string, A_long>> HostSuites::all()
 
 SPBasicSuite* HostSuites::basic()
 {
+    static SPBasicSuite basicSuite = makeBasicSuite();
     return &basicSuite;
 }
 

@@ -10,7 +10,7 @@ namespace glanceway_host
 class JsonParser
 {
 public:
-    explicit JsonParser (const std::string& t) : s (t) {}
+    JsonParser (const std::string& t, int depthLimit) : maxDepth (depthLimit), s (t) {}
 
     bool document (JsonValue& out)
     {
@@ -26,7 +26,7 @@ public:
     std::string error;
 
 private:
-    static constexpr int maxDepth = 64;
+    const int maxDepth;
     const std::string& s;
     std::size_t pos = 0;
 
@@ -248,10 +248,10 @@ const JsonValue* JsonValue::find (const std::string& key) const
     return nullptr;
 }
 
-JsonValue::ParseResult JsonValue::parse (const std::string& text)
+JsonValue::ParseResult JsonValue::parse (const std::string& text, int maxDepth)
 {
     ParseResult r;
-    JsonParser p (text);
+    JsonParser p (text, maxDepth);
     r.ok = p.document (r.value);
     if (! r.ok)
     {

@@ -19,6 +19,12 @@ namespace
 {
     constexpr double maxSide = 16384;
 
+    // Folders nest at most this deep. The document nests about twice as deep (each folder is an
+    // object and its "items" array, and the innermost item has arrays of its own), so it is read
+    // with room for that: the folder limit, not the reader's, is what a deep project meets.
+    constexpr int maxFolderDepth = 32;
+    constexpr int maxDocumentDepth = 2 * maxFolderDepth + 8;
+
     /** One item as the document describes it, checked but not yet in the project. */
     struct Planned
     {
@@ -46,8 +52,6 @@ namespace
 
         bool items (const JsonValue& list, const std::string& where, int parent, int depth)
         {
-            if (depth > 32)
-                return fail (where, "folders nest too deeply");
             if (! list.isArray())
                 return fail (where, "must be an array");
             for (std::size_t i = 0; i < list.array().size(); ++i)
@@ -163,6 +167,8 @@ namespace
             static const std::set<std::string> kinds = { "folder", "composition", "still", "sequence", "movie", "sound" };
             if (kinds.count (p.kind) == 0)
                 return fail (where, "unknown type \"" + p.kind + "\" (folder, composition, still, sequence, movie or sound)");
+            if (p.kind == "folder" && depth >= maxFolderDepth)
+                return fail (where, "folders nest deeper than " + std::to_string (maxFolderDepth) + " levels");
 
             auto onlyFor = [&] (const char* key, std::initializer_list<const char*> types)
             {
@@ -254,7 +260,7 @@ namespace
 
 bool ProjectFile::loadText (const std::string& textIn, const std::string& baseDirectory, ProjectModel& project, std::string& error)
 {
-    const auto parsed = JsonValue::parse (textIn);
+    const auto parsed = JsonValue::parse (textIn, maxDocumentDepth);
     if (! parsed.ok)
     {
         error = parsed.error;

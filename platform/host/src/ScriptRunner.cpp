@@ -2,6 +2,8 @@
 #include <host/MenuListing.h>
 #include <host/StandInHost.h>
 
+#include "HostSuites.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -201,9 +203,65 @@ bool ScriptRunner::runStep (const HostScript::Step& step, std::string& error)
             out << "call log (" << host.callLog().size() - logPrintedUpTo << " calls):\n" << host.callLog().text (logPrintedUpTo);
             logPrintedUpTo = host.callLog().size();
             return true;
+
+        case Kind::failFunction:
+        case Kind::restoreFunction:
+        case Kind::missingSuite:
+        case Kind::restoreSuite:
+            return applyFault (host, step, error);
     }
     error = "unknown step";
     return false;
+}
+
+bool ScriptRunner::applyFault (StandInHost& host, const HostScript::Step& step, std::string& error)
+{
+    using Kind = HostScript::Step::Kind;
+    using When = HostScript::Step::When;
+    auto& faults = host.faults();
+    const auto suite = "\"" + step.text + "\" " + std::to_string (step.number);
+
+    switch (step.kind)
+    {
+        case Kind::failFunction:
+            switch (step.when)
+            {
+                case When::always:  faults.failFunction (step.text, (A_Err) step.number); break;
+                case When::onlyNth: faults.failFunctionOnCall (step.text, (A_Err) step.number, (int) step.nth); break;
+                case When::fromNth: faults.failFunctionFromCall (step.text, (A_Err) step.number, (int) step.nth); break;
+            }
+            return true;
+
+        case Kind::restoreFunction:
+            if (! faults.restoreFunction (step.text))
+            {
+                error = "no failure of " + step.text + " to restore";
+                return false;
+            }
+            return true;
+
+        case Kind::missingSuite:
+            // Only a suite the host has can go missing; a misspelt name would change nothing.
+            if (HostSuites::find (step.text, (A_long) step.number) == nullptr)
+            {
+                error = "the host has no suite " + suite;
+                return false;
+            }
+            faults.missingSuite (step.text, (A_long) step.number);
+            return true;
+
+        case Kind::restoreSuite:
+            if (! faults.restoreSuite (step.text, (A_long) step.number))
+            {
+                error = "the suite " + suite + " is not missing";
+                return false;
+            }
+            return true;
+
+        default:
+            error = "not a fault step";
+            return false;
+    }
 }
 
 ScriptRunner::Outcome ScriptRunner::run (const HostScript& script)

@@ -671,6 +671,17 @@ void StandInHost::destroyContainers()
 }
 
 //==============================================================================
+void StandInHost::noteUnexpectedCall (const std::string& what)
+{
+    for (auto& [text, count] : unexpectedCalls)
+        if (text == what)
+        {
+            ++count;
+            return;
+        }
+    unexpectedCalls.emplace_back (what, 1);
+}
+
 BalanceReport StandInHost::balance() const
 {
     BalanceReport b;
@@ -692,6 +703,7 @@ BalanceReport StandInHost::balance() const
     b.framesCheckedOut = frameRenderer.framesCheckedOut;
     b.framesCheckedIn = frameRenderer.framesCheckedIn;
     b.misuses = misuses;
+    b.unexpectedCalls = unexpectedCalls;
     b.callsFromOtherThreads = otherThreadCalls.load();
     return b;
 }

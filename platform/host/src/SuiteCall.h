@@ -2,8 +2,10 @@
 
 #include <host/StandInHost.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 namespace glanceway_host
 {
@@ -96,6 +98,43 @@ private:
     CallLogEntry entry;
     bool commit = true;
 };
+
+/** The registered name and version of each suite table the host serves. */
+template <typename Table> struct SuiteIdentity;
+
+#define GLANCEWAY_HOST_SUITE(Table, suiteName, suiteVersion) \
+    template <> struct SuiteIdentity<Table> { static constexpr const char* name = suiteName; static constexpr A_long version = suiteVersion; }
+
+GLANCEWAY_HOST_SUITE (AEGP_WorkspacePanelSuite1, kAEGPWorkspacePanelSuite, kAEGPWorkspacePanelSuiteVersion1);
+GLANCEWAY_HOST_SUITE (PF_AdvTimeSuite1, kPFAdvTimeSuite, kPFAdvTimeSuiteVersion1);
+GLANCEWAY_HOST_SUITE (AEGP_RegisterSuite6, kAEGPRegisterSuite, kAEGPRegisterSuiteVersion6);
+GLANCEWAY_HOST_SUITE (AEGP_CommandSuite1, kAEGPCommandSuite, kAEGPCommandSuiteVersion1);
+GLANCEWAY_HOST_SUITE (AEGP_MemorySuite1, kAEGPMemorySuite, kAEGPMemorySuiteVersion1);
+GLANCEWAY_HOST_SUITE (AEGP_ItemSuite13, kAEGPItemSuite, kAEGPItemSuiteVersion13);
+GLANCEWAY_HOST_SUITE (AEGP_FootageSuite11, kAEGPFootageSuite, kAEGPFootageSuiteVersion11);
+GLANCEWAY_HOST_SUITE (AEGP_CompSuite15, kAEGPCompSuite, kAEGPCompSuiteVersion15);
+GLANCEWAY_HOST_SUITE (AEGP_RenderOptionsSuite3, kAEGPRenderOptionsSuite, kAEGPRenderOptionsSuiteVersion3);
+GLANCEWAY_HOST_SUITE (AEGP_RenderSuite2, kAEGPRenderSuite, kAEGPRenderSuiteVersion2);
+GLANCEWAY_HOST_SUITE (AEGP_WorldSuite3, kAEGPWorldSuite, kAEGPWorldSuiteVersion3);
+GLANCEWAY_HOST_SUITE (AEGP_PersistentDataSuite3, kAEGPPersistentDataSuite, kAEGPPersistentDataSuiteVersion3);
+GLANCEWAY_HOST_SUITE (PF_AppSuite6, kPFAppSuite, kPFAppSuiteVersion6);
+#undef GLANCEWAY_HOST_SUITE
+
+/** What a slot the host does not implement does when it is called: nothing but an error, logged
+    and reported as "unexpected call to <function>" (a module that reaches it meant another slot,
+    or relies on something this host does not do). */
+A_Err answerUnexpectedCall (const char* function, const char* suite, A_long version, std::size_t slot,
+                            CallLogEntry::Kind kind = CallLogEntry::Kind::suite);
+
+/** Fills a slot of a suite table the host does not implement, by the slot's own (SDK) name; its
+    parameters, typed or not, are ignored. */
+#define GLANCEWAY_HOST_UNEXPECTED(table, function) \
+    (table).function = [] (auto...) -> A_Err \
+    { \
+        using Table = std::remove_reference_t<decltype (table)>; \
+        return answerUnexpectedCall (#function, SuiteIdentity<Table>::name, SuiteIdentity<Table>::version, \
+                                     offsetof (Table, function) / sizeof (void*)); \
+    }
 
 /** Readable argument values. */
 namespace fmt

@@ -1,5 +1,6 @@
 // "AEGP Workspace Panel Suite" 1, "AEGP Register Suite" 6, "AEGP Command Suite" 1 and
 // "PF AE Adv Time Suite" 1: what the module registers with the host and what it asks of its panels.
+// Each table is filled slot by slot by name; the slots this host does not implement answer an error.
 #include "HostSuites.h"
 #include "SuiteCall.h"
 
@@ -57,7 +58,7 @@ namespace
 
     A_Err setPanelTitle (AEGP_PanelH panelH, const A_u_char* title)
     {
-        SuiteCall call ("AEGP_SetPanelTitle");
+        SuiteCall call ("AEGP_SetTitle");
         call.arg ("panel=" + fmt::ptr (panelH)).arg ("title=" + fmt::text (title));
         if (const auto e = call.start())
             return e;
@@ -105,26 +106,28 @@ namespace
         return call.done();
     }
 
-    const AEGP_WorkspacePanelSuite1 workspacePanelSuite
+    AEGP_WorkspacePanelSuite1 makeWorkspacePanelSuite()
     {
-        registerCreatePanelHook, unregisterCreatePanelHook, setPanelTitle, toggleVisibility, isShown
-    };
-
-    //==============================================================================
-    A_Err getTimeDisplayPref (A_long* displayModeP, A_long* frameStartP)
-    {
-        SuiteCall call ("PF_GetTimeDisplayPref");
-        if (const auto e = call.start())
-            return e;
-        if (displayModeP == nullptr || frameStartP == nullptr)
-            return call.refuse ("null out-parameter");
-        *displayModeP = 0;   // timecode
-        *frameStartP = 0;
-        call.out ("mode=0 frame_start=0");
-        return call.done();
+        AEGP_WorkspacePanelSuite1 s {};
+        s.AEGP_RegisterCreatePanelHook = registerCreatePanelHook;
+        s.AEGP_UnRegisterCreatePanelHook = unregisterCreatePanelHook;
+        s.AEGP_SetTitle = setPanelTitle;
+        s.AEGP_ToggleVisibility = toggleVisibility;
+        s.AEGP_IsShown = isShown;
+        return s;
     }
 
-    const PF_AdvTimeSuite1 advTimeSuite { getTimeDisplayPref };
+    //==============================================================================
+    // The module holds this suite and calls nothing in it.
+    PF_AdvTimeSuite1 makeAdvTimeSuite()
+    {
+        PF_AdvTimeSuite1 s {};
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_FormatTimeActiveItem);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_FormatTime);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_FormatTimePlus);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_GetTimeDisplayPref);
+        return s;
+    }
 
     //==============================================================================
     A_Err addHook (SuiteCall& call, HookRegistration r)
@@ -199,10 +202,23 @@ namespace
         return addHook (call, r);
     }
 
-    const AEGP_RegisterSuite6 registerSuite6
+    AEGP_RegisterSuite6 makeRegisterSuite()
     {
-        registerCommandHook, registerUpdateMenuHook, registerDeathHook, registerIdleHook
-    };
+        AEGP_RegisterSuite6 s {};
+        s.AEGP_RegisterCommandHook = registerCommandHook;
+        s.AEGP_RegisterUpdateMenuHook = registerUpdateMenuHook;
+        s.AEGP_RegisterDeathHook = registerDeathHook;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterVersionHook);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterAboutStringHook);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterAboutHook);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterArtisan);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterIO);
+        s.AEGP_RegisterIdleHook = registerIdleHook;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterTracker);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterInteractiveArtisan);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RegisterPresetLocalizationString);
+        return s;
+    }
 
     //==============================================================================
     A_Err getUniqueCommand (AEGP_Command* commandP)
@@ -275,15 +291,24 @@ namespace
         return call.done();
     }
 
-    const AEGP_CommandSuite1 commandSuite
+    AEGP_CommandSuite1 makeCommandSuite()
     {
-        getUniqueCommand, insertMenuCommand, removeMenuCommand, enableCommand, disableCommand, checkMarkMenuCommand
-    };
+        AEGP_CommandSuite1 s {};
+        s.AEGP_GetUniqueCommand = getUniqueCommand;
+        s.AEGP_InsertMenuCommand = insertMenuCommand;
+        s.AEGP_RemoveMenuCommand = removeMenuCommand;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetMenuCommandName);
+        s.AEGP_EnableCommand = enableCommand;
+        s.AEGP_DisableCommand = disableCommand;
+        s.AEGP_CheckMarkMenuCommand = checkMarkMenuCommand;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_DoCommand);
+        return s;
+    }
 }
 
-const AEGP_WorkspacePanelSuite1* HostSuites::workspacePanel() { return &workspacePanelSuite; }
-const PF_AdvTimeSuite1* HostSuites::advTime()                 { return &advTimeSuite; }
-const AEGP_RegisterSuite6* HostSuites::registerSuite()        { return &registerSuite6; }
-const AEGP_CommandSuite1* HostSuites::command()               { return &commandSuite; }
+const AEGP_WorkspacePanelSuite1* HostSuites::workspacePanel() { static const auto s = makeWorkspacePanelSuite(); return &s; }
+const PF_AdvTimeSuite1* HostSuites::advTime()                 { static const auto s = makeAdvTimeSuite(); return &s; }
+const AEGP_RegisterSuite6* HostSuites::registerSuite()        { static const auto s = makeRegisterSuite(); return &s; }
+const AEGP_CommandSuite1* HostSuites::command()               { static const auto s = makeCommandSuite(); return &s; }
 
 } // namespace glanceway_host

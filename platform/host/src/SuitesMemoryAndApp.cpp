@@ -10,7 +10,7 @@ namespace glanceway_host
 
 namespace
 {
-    A_Err newMemHandle (AEGP_PluginID pluginID, const A_char* what, A_u_longlong size, A_long flags, AEGP_MemHandle* memPH)
+    A_Err newMemHandle (AEGP_PluginID pluginID, const A_char* what, AEGP_MemSize size, AEGP_MemFlag flags, AEGP_MemHandle* memPH)
     {
         SuiteCall call ("AEGP_NewMemHandle");
         call.arg ("plugin=" + fmt::num (pluginID)).arg ("what=" + fmt::text (what))
@@ -75,7 +75,7 @@ namespace
         return call.done();
     }
 
-    A_Err getMemHandleSize (AEGP_MemHandle h, A_u_longlong* sizeP)
+    A_Err getMemHandleSize (AEGP_MemHandle h, AEGP_MemSize* sizeP)
     {
         SuiteCall call ("AEGP_GetMemHandleSize");
         call.arg ("handle=" + fmt::ptr (h));
@@ -84,7 +84,7 @@ namespace
         auto* r = call.host->memory().find (h);
         if (r == nullptr || sizeP == nullptr)
             return call.refuse (r == nullptr ? "unknown or freed handle" : "null out-parameter");
-        *sizeP = r->size;
+        *sizeP = (AEGP_MemSize) r->size;   // a handle is never larger than a 32-bit size says
         call.out ("size=" + fmt::num ((long long) r->size));
         return call.done();
     }
@@ -99,10 +99,19 @@ namespace
         return call.done();
     }
 
-    const AEGP_MemorySuite1 memorySuite
+    AEGP_MemorySuite1 makeMemorySuite()
     {
-        newMemHandle, freeMemHandle, lockMemHandle, unlockMemHandle, getMemHandleSize, setMemReportingOn
-    };
+        AEGP_MemorySuite1 s {};
+        s.AEGP_NewMemHandle = newMemHandle;
+        s.AEGP_FreeMemHandle = freeMemHandle;
+        s.AEGP_LockMemHandle = lockMemHandle;
+        s.AEGP_UnlockMemHandle = unlockMemHandle;
+        s.AEGP_GetMemHandleSize = getMemHandleSize;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_ResizeMemHandle);
+        s.AEGP_SetMemReportingOn = setMemReportingOn;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetMemStats);
+        return s;
+    }
 
     //==============================================================================
     A_Err getApplicationBlob (AEGP_PersistentBlobH* blobPH)
@@ -163,7 +172,29 @@ namespace
         return call.done();
     }
 
-    const AEGP_PersistentDataSuite3 persistentDataSuite { getApplicationBlob, getString, setString };
+    AEGP_PersistentDataSuite3 makePersistentDataSuite()
+    {
+        AEGP_PersistentDataSuite3 s {};
+        s.AEGP_GetApplicationBlob = getApplicationBlob;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetNumSections);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetSectionKeyByIndex);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_DoesKeyExist);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetNumKeys);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetValueKeyByIndex);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetDataHandle);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetData);
+        s.AEGP_GetString = getString;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetLong);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetFpLong);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetDataHandle);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetData);
+        s.AEGP_SetString = setString;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetLong);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetFpLong);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_DeleteEntry);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetPrefsDirectory);
+        return s;
+    }
 
     //==============================================================================
     std::string colourText (const PF_App_Color& c)
@@ -238,11 +269,26 @@ namespace
         return call.done();
     }
 
-    const PF_AppSuite6 appSuite { appGetBgColor, appGetColor, appColorPickerDialog };
+    PF_AppSuite6 makeAppSuite()
+    {
+        PF_AppSuite6 s {};
+        s.PF_AppGetBgColor = appGetBgColor;
+        s.PF_AppGetColor = appGetColor;
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_GetPersonalInfo);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_GetFontStyleSheet);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_SetCursor);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_IsRenderEngine);
+        s.PF_AppColorPickerDialog = appColorPickerDialog;
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_GetMouse);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_InvalidateRect);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_ConvertLocalToGlobal);
+        GLANCEWAY_HOST_UNEXPECTED (s, PF_GetColorAtGlobalPoint);
+        return s;
+    }
 }
 
-const AEGP_MemorySuite1* HostSuites::memory()                 { return &memorySuite; }
-const AEGP_PersistentDataSuite3* HostSuites::persistentData() { return &persistentDataSuite; }
-const PF_AppSuite6* HostSuites::app()                         { return &appSuite; }
+const AEGP_MemorySuite1* HostSuites::memory()                 { static const auto s = makeMemorySuite(); return &s; }
+const AEGP_PersistentDataSuite3* HostSuites::persistentData() { static const auto s = makePersistentDataSuite(); return &s; }
+const PF_AppSuite6* HostSuites::app()                         { static const auto s = makeAppSuite(); return &s; }
 
 } // namespace glanceway_host

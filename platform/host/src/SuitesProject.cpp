@@ -167,11 +167,38 @@ namespace
         return call.done();
     }
 
-    const AEGP_ItemSuite13 itemSuite
+    AEGP_ItemSuite13 makeItemSuite()
     {
-        getActiveItem, isItemSelected, getItemType, getItemName, getItemID, getItemFlags,
-        getItemDuration, getItemCurrentTime, getItemDimensions
-    };
+        AEGP_ItemSuite13 s {};
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetFirstProjItem);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetNextProjItem);
+        s.AEGP_GetActiveItem = getActiveItem;
+        s.AEGP_IsItemSelected = isItemSelected;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SelectItem);
+        s.AEGP_GetItemType = getItemType;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetTypeName);
+        s.AEGP_GetItemName = getItemName;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetItemName);
+        s.AEGP_GetItemID = getItemID;
+        s.AEGP_GetItemFlags = getItemFlags;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetItemUseProxy);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetItemParentFolder);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetItemParentFolder);
+        s.AEGP_GetItemDuration = getItemDuration;
+        s.AEGP_GetItemCurrentTime = getItemCurrentTime;
+        s.AEGP_GetItemDimensions = getItemDimensions;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetItemPixelAspectRatio);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_DeleteItem);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_CreateNewFolder);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetItemCurrentTime);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetItemCommentLength);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetItemComment);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetItemComment);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetItemLabel);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetItemLabel);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetItemMRUView);
+        return s;
+    }
 
     //==============================================================================
     A_Err getMainFootageFromItem (AEGP_ItemH h, AEGP_FootageH* footageP)
@@ -245,21 +272,50 @@ namespace
             return call.refuse ("the item is not footage");
         if (proxy != 0)
             return call.refuse ("the item has no proxy");
+        // The whole record, as the host writes it: progressive frames, no pull-down, played once,
+        // square pixels, the item's frame rates and its colour depth (8 bits a channel).
         AEGP_FootageInterp in {};
+        in.il.signature = 0x4649454Cu;   // 'FIEL'
+        in.il.version = 1;
+        in.al.flags = 0;
+        in.pd = 0;
+        in.loop.loops = 1;
+        in.pix_aspect_ratio = { 1, 1 };
         in.native_fpsF = item->nativeFps;
-        in.conform_fpsF = item->conformFps;
-        in.pixel_aspect_num = 1;
-        in.pixel_aspect_den = 1;
-        in.has_alpha = item->hasAlpha ? 1 : 0;
+        in.conform_fpsF = item->conformFps > 0 ? item->conformFps : item->nativeFps;   // not conformed: its own rate
+        in.depthL = item->hasAlpha ? 32 : 24;
+        in.motion_dB = 0;
         *interpP = in;
         call.out ("native_fps=" + std::to_string (item->nativeFps));
         return call.done();
     }
 
-    const AEGP_FootageSuite11 footageSuite
+    AEGP_FootageSuite11 makeFootageSuite()
     {
-        getMainFootageFromItem, getFootageNumFiles, getFootagePath, getFootageInterpretation
-    };
+        AEGP_FootageSuite11 s {};
+        s.AEGP_GetMainFootageFromItem = getMainFootageFromItem;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetProxyFootageFromItem);
+        s.AEGP_GetFootageNumFiles = getFootageNumFiles;
+        s.AEGP_GetFootagePath = getFootagePath;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetFootageSignature);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_NewFootage);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_AddFootageToProject);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetItemProxyFootage);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_ReplaceItemMainFootage);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_DisposeFootage);
+        s.AEGP_GetFootageInterpretation = getFootageInterpretation;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetFootageInterpretation);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetFootageLayerKey);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_NewPlaceholderFootage);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_NewPlaceholderFootageWithPath);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_NewSolidFootage);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetSolidFootageColor);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetSolidFootageColor);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetSolidFootageDimensions);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetFootageSoundDataFormat);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetFootageSequenceImportOptions);
+        return s;
+    }
 
     //==============================================================================
     A_Err getCompFromItem (AEGP_ItemH h, AEGP_CompH* compP)
@@ -306,7 +362,45 @@ namespace
         return call.done();
     }
 
-    const AEGP_CompSuite15 compSuite { getCompFromItem, getItemFromComp, getCompBGColor };
+    AEGP_CompSuite15 makeCompSuite()
+    {
+        AEGP_CompSuite15 s {};
+        s.AEGP_GetCompFromItem = getCompFromItem;
+        s.AEGP_GetItemFromComp = getItemFromComp;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCompDownsampleFactor);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetCompDownsampleFactor);
+        s.AEGP_GetCompBGColor = getCompBGColor;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetCompBGColor);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCompFlags);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCompFramerate);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetCompFrameRate);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCompShutterAnglePhase);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCompShutterFrameRange);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCompSuggestedMotionBlurSamples);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetCompSuggestedMotionBlurSamples);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCompWorkAreaStart);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCompWorkAreaDuration);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetCompWorkAreaStartAndDuration);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_CreateSolidInComp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_CreateCameraInComp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_CreateLightInComp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_CreateComp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetNewCollectionFromCompSelection);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetSelection);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCompDisplayStartTime);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetCompDisplayStartTime);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetCompDuration);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_CreateNullInComp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetCompPixelAspectRatio);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_CreateTextLayerInComp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetCompDimensions);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_DuplicateComp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCompFrameDuration);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetMostRecentlyUsedComp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_CreateVectorLayerInComp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetNewCompMarkerStream);
+        return s;
+    }
 
     //==============================================================================
     A_Err newFromItem (AEGP_PluginID pluginID, AEGP_ItemH h, AEGP_RenderOptionsH* optionsP)
@@ -368,10 +462,35 @@ namespace
         return call.done();
     }
 
-    const AEGP_RenderOptionsSuite3 renderOptionsSuite { newFromItem, setTime, setWorldType, dispose };
+    AEGP_RenderOptionsSuite3 makeRenderOptionsSuite()
+    {
+        AEGP_RenderOptionsSuite3 s {};
+        s.AEGP_NewFromItem = newFromItem;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_Duplicate);
+        s.AEGP_Dispose = dispose;
+        s.AEGP_SetTime = setTime;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetTime);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetTimeStep);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetTimeStep);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetFieldRender);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetFieldRender);
+        s.AEGP_SetWorldType = setWorldType;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetWorldType);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetDownsampleFactor);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetDownsampleFactor);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetRegionOfInterest);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetRegionOfInterest);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetMatteMode);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetMatteMode);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetChannelOrder);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetChannelOrder);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetRenderGuideLayers);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_SetRenderGuideLayers);
+        return s;
+    }
 
     //==============================================================================
-    A_Err renderAndCheckoutFrame (AEGP_RenderOptionsH o, AEGP_RenderSuiteCheckForCancellation cancel,
+    A_Err renderAndCheckoutFrame (AEGP_RenderOptionsH o, AEGP_RenderSuiteCheckForCancel cancel,
                                   AEGP_CancelRefcon cancelRefcon, AEGP_FrameReceiptH* receiptP)
     {
         SuiteCall call ("AEGP_RenderAndCheckoutFrame");
@@ -422,7 +541,21 @@ namespace
         return call.done();
     }
 
-    const AEGP_RenderSuite2 renderSuite { renderAndCheckoutFrame, checkinFrame, getReceiptWorld };
+    AEGP_RenderSuite2 makeRenderSuite()
+    {
+        AEGP_RenderSuite2 s {};
+        s.AEGP_RenderAndCheckoutFrame = renderAndCheckoutFrame;
+        s.AEGP_CheckinFrame = checkinFrame;
+        s.AEGP_GetReceiptWorld = getReceiptWorld;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetRenderedRegion);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_IsRenderedFrameSufficient);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_RenderNewItemSoundData);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetCurrentTimestamp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_HasItemChangedSinceTimestamp);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_IsItemWorthwhileToRender);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_CheckinRenderedFrame);
+        return s;
+    }
 
     //==============================================================================
     World* worldOf (SuiteCall& call, AEGP_WorldH h)
@@ -445,7 +578,7 @@ namespace
         return call.done();
     }
 
-    A_Err getRowBytes (AEGP_WorldH h, A_u_longlong* rowBytesP)
+    A_Err getRowBytes (AEGP_WorldH h, A_u_long* rowBytesP)
     {
         SuiteCall call ("AEGP_GetRowBytes");
         auto* w = worldOf (call, h);
@@ -453,7 +586,7 @@ namespace
             return e;
         if (w == nullptr || rowBytesP == nullptr)
             return call.refuse (w == nullptr ? "unknown world (or its frame was checked in)" : "null out-parameter");
-        *rowBytesP = w->rowBytes;
+        *rowBytesP = (A_u_long) w->rowBytes;   // the largest world's rows are far below 4 GiB
         call.out ("row_bytes=" + fmt::num ((long long) w->rowBytes));
         return call.done();
     }
@@ -471,14 +604,31 @@ namespace
         return call.done();
     }
 
-    const AEGP_WorldSuite3 worldSuite { getSize, getRowBytes, getBaseAddr8 };
+    AEGP_WorldSuite3 makeWorldSuite()
+    {
+        AEGP_WorldSuite3 s {};
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_New);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_Dispose);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetType);
+        s.AEGP_GetSize = getSize;
+        s.AEGP_GetRowBytes = getRowBytes;
+        s.AEGP_GetBaseAddr8 = getBaseAddr8;
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetBaseAddr16);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_GetBaseAddr32);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_FillOutPFEffectWorld);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_FastBlur);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_NewPlatformWorld);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_DisposePlatformWorld);
+        GLANCEWAY_HOST_UNEXPECTED (s, AEGP_NewReferenceFromPlatformWorld);
+        return s;
+    }
 }
 
-const AEGP_ItemSuite13* HostSuites::item()                   { return &itemSuite; }
-const AEGP_FootageSuite11* HostSuites::footage()             { return &footageSuite; }
-const AEGP_CompSuite15* HostSuites::comp()                   { return &compSuite; }
-const AEGP_RenderOptionsSuite3* HostSuites::renderOptions()  { return &renderOptionsSuite; }
-const AEGP_RenderSuite2* HostSuites::render()                { return &renderSuite; }
-const AEGP_WorldSuite3* HostSuites::world()                  { return &worldSuite; }
+const AEGP_ItemSuite13* HostSuites::item()                   { static const auto s = makeItemSuite(); return &s; }
+const AEGP_FootageSuite11* HostSuites::footage()             { static const auto s = makeFootageSuite(); return &s; }
+const AEGP_CompSuite15* HostSuites::comp()                   { static const auto s = makeCompSuite(); return &s; }
+const AEGP_RenderOptionsSuite3* HostSuites::renderOptions()  { static const auto s = makeRenderOptionsSuite(); return &s; }
+const AEGP_RenderSuite2* HostSuites::render()                { static const auto s = makeRenderSuite(); return &s; }
+const AEGP_WorldSuite3* HostSuites::world()                  { static const auto s = makeWorldSuite(); return &s; }
 
 } // namespace glanceway_host

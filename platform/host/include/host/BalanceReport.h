@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <aegp/AEGP.h>
@@ -10,8 +11,9 @@ namespace glanceway_host
 
 /** What the module took from the host and gave back: suites acquired and released per name and
     version, memory handles allocated and freed, render options made and disposed, frames checked
-    out and in, and every misuse the host refused (unknown handles, double frees, releases of suites
-    not held, calls from another thread). A snapshot made by StandInHost::balance(). */
+    out and in, every misuse the host refused (unknown handles, double frees, releases of suites
+    not held, calls from another thread) and every call of a slot the host does not implement.
+    A snapshot made by StandInHost::balance(). */
 struct BalanceReport
 {
     struct SuiteCount
@@ -28,6 +30,8 @@ struct BalanceReport
     std::size_t renderOptionsMade = 0, renderOptionsDisposed = 0;
     std::size_t framesCheckedOut = 0, framesCheckedIn = 0;
     std::vector<std::string> misuses;
+    /** "unexpected call to AEGP_GetFirstProjItem (slot 0 of "AEGP Item Suite" 13)", with its count. */
+    std::vector<std::pair<std::string, int>> unexpectedCalls;
     int callsFromOtherThreads = 0;
 
     /** Suites still held (acquired more often than released). */

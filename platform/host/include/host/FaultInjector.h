@@ -25,10 +25,12 @@ public:
     void failFunctionFromCall (const std::string& function, A_Err error, int nthCall);
     /** Only calls whose logged arguments contain the text fail, e.g. ("PF_AppGetColor", 5, "id=30"). */
     void failFunctionMatching (const std::string& function, A_Err error, const std::string& argumentsContaining);
-    void restoreFunction (const std::string& function);
+    /** False when no fault was armed for the function. */
+    bool restoreFunction (const std::string& function);
 
     void missingSuite (const std::string& name, A_long version);
-    void restoreSuite (const std::string& name, A_long version);
+    /** False when the suite was not made missing. */
+    bool restoreSuite (const std::string& name, A_long version);
     bool isSuiteMissing (const std::string& name, A_long version) const;
 
     /** Removes every fault. */
@@ -41,6 +43,14 @@ public:
     /** How many calls the injector has failed so far. */
     int injectedCount() const { return injected; }
 
+    /** Whether anything is armed. */
+    bool empty() const { return faults.empty() && missing.empty(); }
+
+    /** One line per armed fault and missing suite, with the calls it saw and failed:
+        `  AEGP_IsShown: error 7 from its 3rd call: 10 calls, 8 failed`; a function armed but
+        never called says so (a misspelt name is never called). */
+    std::string text() const;
+
 private:
     enum class When { always, onlyNth, fromNth };
     struct Fault
@@ -49,6 +59,7 @@ private:
         When  when = When::always;
         int   nth = 1;
         int   callsSinceArmed = 0;
+        int   failed = 0;
         std::string argumentsContaining;
     };
 

@@ -25,6 +25,12 @@ namespace glanceway_host
         snapshot comp.png       a PNG of the panel as it is on screen (relative: in the output folder)
         print flyout            the panel's flyout menu as the module fills it in
         print log               the host's call log since the last "print log"
+        fail AEGP_IsShown 7     every call of the host function returns 7 instead of running
+        fail AEGP_IsShown 7 on 3     only its 3rd call from now does
+        fail AEGP_IsShown 7 from 3   its 3rd call from now and every later one do
+        restore AEGP_IsShown    the function runs again
+        missing suite AEGP Item Suite 13    AcquireSuite answers that the suite is missing
+        restore suite AEGP Item Suite 13    the suite can be acquired again
 
     A script with a bad line is refused as a whole: every bad line is reported with its number. */
 class HostScript
@@ -35,14 +41,18 @@ public:
         enum class Kind
         {
             select, activate, deselect, ticks, wait, flyout, menu, scheme, frontmost, resize,
-            pickerColor, pickerCancel, snapshot, printFlyout, printLog
+            pickerColor, pickerCancel, snapshot, printFlyout, printLog,
+            failFunction, restoreFunction, missingSuite, restoreSuite
         };
+        enum class When { always, onlyNth, fromNth };   // which calls a failFunction step fails
 
         Kind kind = Kind::ticks;
         int line = 0;             // 1-based line number in the script
         std::string source;       // the line as written, trimmed
-        std::string text;         // item or menu entry name, scheme name, snapshot file
-        long number = 0;          // ticks, milliseconds, flyout command id
+        std::string text;         // item or menu entry name, scheme name, snapshot file, function or suite name
+        long number = 0;          // ticks, milliseconds, flyout command id, error number, suite version
+        When when = When::always;
+        long nth = 1;             // the call a failFunction step counts to (1 is the next call)
         bool on = false;          // frontmost
         int width = 0, height = 0;
         int red = 0, green = 0, blue = 0;

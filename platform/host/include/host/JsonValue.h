@@ -9,8 +9,9 @@ namespace glanceway_host
 {
 
 /** A parsed JSON value: null, boolean, number, string (UTF-8), array or object (keys in order of
-    appearance). Parsing is strict (RFC 8259, no trailing commas or comments) with a nesting limit,
-    so a hostile file fails with a line and column instead of exhausting the stack. */
+    appearance). Parsing is strict (RFC 8259, no trailing commas or comments) with a nesting limit
+    (64 unless the reader of a format asks for more), so a hostile file fails with a line and
+    column instead of exhausting the stack. */
 class JsonValue
 {
 public:
@@ -34,7 +35,7 @@ public:
     const JsonValue* find (const std::string& key) const;
 
     struct ParseResult;
-    static ParseResult parse (const std::string& text);
+    static ParseResult parse (const std::string& text, int maxDepth = 64);
 
     static const char* typeName (Type t);
 

@@ -24,9 +24,10 @@ class ProjectModel;
 
     Relative file names are taken from the project file's folder. What a footage item leaves out
     (size, frame rate, duration, whether a movie has sound) is read from its file when the file
-    is there (FootageProbe); the document's values win. "id" (a whole number >= 0) may
-    fix an item's id; layer sources name an item of the project. A document that breaks any rule
-    is refused as a whole with the place of the fault, and the project stays as it was. */
+    is there (FootageProbe); the document's values win. "id" (a whole number >= 0) may fix an
+    item's id; layer sources name an item of the project; folders nest at most 32 levels deep. A
+    document that breaks any rule is refused as a whole with the place of the fault, and the
+    project stays as it was. */
 class ProjectFile
 {
 public:

@@ -41,6 +41,11 @@ public:
     /** One step; false, with a reason, when it failed. */
     bool runStep (const HostScript::Step& step, std::string& error);
 
+    /** A fault step (fail, restore, missing suite, restore suite) on the host's fault injector;
+        false, with a reason, when it cannot be done. Also used for the program's --fail and
+        --missing-suite before the module is loaded. */
+    static bool applyFault (StandInHost& host, const HostScript::Step& step, std::string& error);
+
     /** A relative snapshot name taken from the output folder; an absolute one as it is. */
     std::string resolve (const std::string& file) const;
 

@@ -214,6 +214,8 @@ public:
     //==============================================================================
     // Used by the suite functions
     void noteMisuse (const std::string& what) { misuses.push_back (what); }
+    /** A call of a slot the host does not implement ("unexpected call to ..."), counted per text. */
+    void noteUnexpectedCall (const std::string& what);
     void noteAcquire (const std::string& name, A_long version) { ++suiteCounts[{ name, version }].first; }
     void noteRelease (const std::string& name, A_long version) { ++suiteCounts[{ name, version }].second; }
     int heldCount (const std::string& name, A_long version) const;
@@ -251,6 +253,7 @@ private:
     int tickCount = 0;
     std::map<std::pair<std::string, A_long>, std::pair<int, int>> suiteCounts;
     std::vector<std::string> misuses;
+    std::vector<std::pair<std::string, int>> unexpectedCalls;   // in the order first seen
     std::atomic<int> otherThreadCalls { 0 };
 };
 

@@ -20,7 +20,7 @@ public:
     struct Panel
     {
         std::string matchName;
-        std::string title;               // as last set through AEGP_SetPanelTitle
+        std::string title;               // as last set through AEGP_SetTitle
         bool open = false;               // a container exists and the create-panel hook was called
         bool shown = false;
         bool frontmost = false;
