@@ -80,9 +80,13 @@ zlib=(-DZLIB_INCLUDE_DIR="$sysroot/include" -DZLIB_LIBRARY="$sysroot/lib/libz.a"
 build_cmake libpng "$(fetch_source libpng1.6)" "${zlib[@]}" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
 
-build_cmake libjpeg-turbo "$(fetch_source libjpeg-turbo)" \
+jpeg_source="$(fetch_source libjpeg-turbo)"
+build_cmake libjpeg-turbo "$jpeg_source" \
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
     -DCMAKE_ASM_NASM_COMPILER=nasm
+# JUCE reads the library's internal declarations too (JPEG_INTERNALS), as Debian's -dev package
+# allows by shipping jpegint.h.
+cp "$jpeg_source/jpegint.h" "$staging/include/"
 # libjpeg-turbo's jconfig.h leaves out its `boolean` typedef when <windows.h> came first (which
 # typedefs its own); JUCE includes jpeglib.h inside a namespace of its own after <windows.h>, and
 # then finds no `boolean` there. Keep the typedef whatever came first.
@@ -99,9 +103,11 @@ PY
 
 build_cmake libogg "$(fetch_source libogg)" -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
 build_cmake libvorbis "$(fetch_source libvorbis)" -DBUILD_TESTING=OFF
+# Without stack protection and fortified calls: for them FLAC's target would link MinGW's libssp in a
+# way that turns the rest of the module's link over to import libraries (libstdc++-6.dll and more).
 build_cmake flac "$(fetch_source flac)" \
     -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DBUILD_CXXLIBS=OFF \
-    -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF -DWITH_STACK_PROTECTOR=OFF
+    -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
 
 build_cmake googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 

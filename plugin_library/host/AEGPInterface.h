@@ -1,5 +1,6 @@
 #pragma once
 
-// The host's AEGP declarations. A Windows build takes them from the host's published SDK; this
-// build takes them from the Linux stand-in, which mirrors the names and numbers the library uses.
+// The host's AEGP declarations (platform/aegp), the same on both builds: over <windows.h> on
+// Windows, over the stand-in's Win32 declarations on Linux.
+#include "AEWindows.h"
 #include <aegp/AEGP.h>

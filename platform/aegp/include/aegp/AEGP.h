@@ -12,7 +12,11 @@
 #include <stdint.h>
 #include <stddef.h>
 
-#include <win32/windows.h>   // HWND: the host's panel container window is a native window
+#ifdef _WIN32
+ #include <windows.h>
+#else
+ #include <win32/windows.h>   // HWND: the host's panel container window is a native window
+#endif
 
 #ifdef __cplusplus
 extern "C" {
