@@ -79,4 +79,90 @@ namespace QKDirectShowHelpers
         height = (int) size.cy;
         return hr;
     }
+
+   #if QK_DIRECTSHOW_HAS_VMR7
+    //==============================================================================
+    HRESULT VMR7::create (IGraphBuilder* graph, QKComPtr<IBaseFilter>& rendererFilter, HWND window)
+    {
+        rendererFilter.release();
+
+        if (graph == nullptr)
+            return E_POINTER;
+
+        HRESULT hr = CoCreateInstance (CLSID_VideoMixingRenderer, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IBaseFilter, rendererFilter.out());
+        if (FAILED (hr))
+            return hr;
+        if (rendererFilter == nullptr)
+            return E_POINTER;
+
+        hr = graph->AddFilter (rendererFilter, L"VMR-7");
+        if (FAILED (hr))
+            return hr;
+
+        // Windowless: the renderer draws into our window instead of opening one of its own.
+        QKComPtr<IVMRFilterConfig> config;
+        hr = rendererFilter.queryInterface (IID_IVMRFilterConfig, config);
+        if (FAILED (hr))
+            return hr;
+
+        hr = config->SetRenderingMode (VMRMode_Windowless);
+        if (FAILED (hr))
+            return hr;
+
+        hr = rendererFilter.queryInterface (IID_IVMRWindowlessControl, windowlessControl);
+        if (FAILED (hr))
+            return hr;
+
+        hr = windowlessControl->SetVideoClippingWindow (window);
+        if (FAILED (hr))
+            return hr;
+
+        // Letterboxing is a nicety: a renderer without it still draws the whole picture.
+        windowlessControl->SetAspectRatioMode (VMR_ARMODE_LETTER_BOX);
+        return S_OK;
+    }
+
+    void VMR7::setVideoWindow (HWND window)
+    {
+        if (windowlessControl != nullptr)
+            windowlessControl->SetVideoClippingWindow (window);
+    }
+
+    void VMR7::setVideoPosition (HWND window, int videoWidth, int videoHeight)
+    {
+        if (windowlessControl == nullptr)
+            return;
+
+        // The VMR-7 takes its source rectangle in pixels of the picture.
+        RECT source { 0, 0, videoWidth, videoHeight };
+        RECT destination {};
+        GetClientRect (window, &destination);
+        windowlessControl->SetVideoPosition (&source, &destination);
+    }
+
+    void VMR7::repaintVideo (HWND window, HDC dc)
+    {
+        if (windowlessControl != nullptr)
+            windowlessControl->RepaintVideo (window, dc);
+    }
+
+    void VMR7::displayModeChanged()
+    {
+        if (windowlessControl != nullptr)
+            windowlessControl->DisplayModeChanged();
+    }
+
+    HRESULT VMR7::getVideoSize (int& width, int& height)
+    {
+        if (windowlessControl == nullptr)
+            return E_POINTER;
+
+        LONG w = 0, h = 0;
+        const HRESULT hr = windowlessControl->GetNativeVideoSize (&w, &h, nullptr, nullptr);
+        width = (int) w;
+        height = (int) h;
+        return hr;
+    }
+   #endif
 }
