@@ -3,21 +3,31 @@
 
 namespace QKDirectShowHelpers
 {
+    namespace
+    {
+        /** Makes a renderer filter of the class into `rendererFilter` (cleared first) and adds it to
+            the graph under the name; the result is that of AddFilter, or the first failure. */
+        HRESULT addRendererFilter (IGraphBuilder* graph, REFCLSID classId, const wchar_t* name,
+                                   QKComPtr<IBaseFilter>& rendererFilter)
+        {
+            rendererFilter.release();
+
+            if (graph == nullptr)
+                return E_POINTER;
+
+            const HRESULT hr = CoCreateInstance (classId, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, rendererFilter.out());
+            if (FAILED (hr))
+                return hr;
+            if (rendererFilter == nullptr)
+                return E_POINTER;
+
+            return graph->AddFilter (rendererFilter, name);
+        }
+    }
+
     HRESULT EVR::create (IGraphBuilder* graph, QKComPtr<IBaseFilter>& rendererFilter, HWND window)
     {
-        rendererFilter.release();
-
-        if (graph == nullptr)
-            return E_POINTER;
-
-        HRESULT hr = CoCreateInstance (CLSID_EnhancedVideoRenderer, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IBaseFilter, rendererFilter.out());
-        if (FAILED (hr))
-            return hr;
-        if (rendererFilter == nullptr)
-            return E_POINTER;
-
-        hr = graph->AddFilter (rendererFilter, L"EVR");
+        HRESULT hr = addRendererFilter (graph, CLSID_EnhancedVideoRenderer, L"EVR", rendererFilter);
         if (FAILED (hr))
             return hr;
 
@@ -84,19 +94,7 @@ namespace QKDirectShowHelpers
     //==============================================================================
     HRESULT VMR7::create (IGraphBuilder* graph, QKComPtr<IBaseFilter>& rendererFilter, HWND window)
     {
-        rendererFilter.release();
-
-        if (graph == nullptr)
-            return E_POINTER;
-
-        HRESULT hr = CoCreateInstance (CLSID_VideoMixingRenderer, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IBaseFilter, rendererFilter.out());
-        if (FAILED (hr))
-            return hr;
-        if (rendererFilter == nullptr)
-            return E_POINTER;
-
-        hr = graph->AddFilter (rendererFilter, L"VMR-7");
+        HRESULT hr = addRendererFilter (graph, CLSID_VideoMixingRenderer, L"VMR-7", rendererFilter);
         if (FAILED (hr))
             return hr;
 

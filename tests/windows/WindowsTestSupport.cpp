@@ -1,4 +1,5 @@
 #include "WindowsTestSupport.h"
+#include "MessageLoopSupport.h"
 
 namespace WindowsTest
 {
@@ -9,17 +10,7 @@ namespace WindowsTest
 
     bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return condition();
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-
-        return true;
+        return testloop::dispatchUntil (condition, timeoutMs);
     }
 
     void runLoopFor (int milliseconds)
