@@ -125,6 +125,10 @@ namespace
 
 juce::String QKBrowserLauncher::makeSafeAddress (const juce::String& address)
 {
+    // The safe form is never shorter than the address itself.
+    if (address.length() > maxAddressLength)
+        return {};
+
     for (auto p = address.getCharPointer(); ! p.isEmpty(); ++p)
         if (isRefused (*p))
             return {};
@@ -168,7 +172,7 @@ juce::String QKBrowserLauncher::makeSafeAddress (const juce::String& address)
             appendPercentEncoded (safe, c);
     }
 
-    return safe;
+    return safe.length() <= maxAddressLength ? safe : juce::String();
 }
 
 bool QKBrowserLauncher::openInDefaultBrowser (const juce::String& address)
@@ -181,8 +185,7 @@ bool QKBrowserLauncher::openInDefaultBrowser (const juce::String& address)
     if (auto& hook = launchHook())
         return hook (safe);
 
-    // Unparsed, so that JUCE passes the checked text on unchanged.
-    return juce::URL::createWithoutParsing (safe).launchInDefaultBrowser();
+    return launch (safe);
 }
 
 void QKBrowserLauncher::setLaunchHookForTesting (LaunchHook hook)

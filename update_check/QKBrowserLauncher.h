@@ -4,20 +4,28 @@
 #include <functional>
 
 /** Opens a web page that came from outside (the update service's download address) in the
-    default browser, but only a plain absolute http or https address.
+    default browser, but only a plain absolute http or https address of at most maxAddressLength
+    characters.
 
-    On Linux JUCE hands the address to a shell command line, inside double quotes; so an address
-    is refused when it holds spaces, quotes, backslashes, back-quotes, angle brackets or control
-    characters, and every other character that the shell or a URL parser could read specially
-    is percent-encoded before it is passed on. Message thread.
+    An address is refused when it holds spaces, quotes, backslashes, back-quotes, angle brackets
+    or control characters, and every other character that a shell or a URL parser could read
+    specially is percent-encoded before it is passed on. On Windows the shell opens it
+    (ShellExecute); on Linux the desktop's opener (xdg-open, else a browser found on PATH) is
+    started with the address as its one argument, through no shell, and a launch that fails
+    leaves no process behind. Message thread.
 */
 class QKBrowserLauncher
 {
 public:
     using LaunchHook = std::function<bool (const juce::String& address)>;
 
+    /** The longest address handed to the browser: download addresses are far shorter, and a
+        longer one cannot even be passed to a program everywhere. */
+    static constexpr int maxAddressLength = 4096;
+
     /** The address in the form that is handed to the browser, or an empty string when it is not
-        an absolute http(s) address with a host and only acceptable characters. */
+        an absolute http(s) address with a host and only acceptable characters, or when that form
+        would be longer than maxAddressLength. */
     static juce::String makeSafeAddress (const juce::String& address);
 
     /** Opens the address when it is acceptable; false when it was refused or the browser could
@@ -27,4 +35,8 @@ public:
     /** A test seam, not a setting: receives the addresses that would be opened, instead of the
         browser. An empty hook restores the browser. */
     static void setLaunchHookForTesting (LaunchHook hook);
+
+private:
+    /** Starts the platform's browser with an address that makeSafeAddress produced. */
+    static bool launch (const juce::String& safeAddress);
 };

@@ -1,4 +1,5 @@
 #include "QKHttpRequest.h"
+#include "QKHttpConnection.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,24 +18,21 @@ namespace
 
     /** What one attempt's job and its read task share.
 
-        The read task opens the stream and reads the body on a thread of its own, so that the job
-        can stop it at any moment by cancelling the stream: while it connects, between reads, or
-        when it gives up. Everything the task touches lives here and is owned jointly (the task
-        holds a share), and the job waits for the task after cancelling it, which takes at most
-        one turn of the stream's socket wait. So no read task outlives its job.
+        The read task opens the connection and reads the body on a thread of its own, so that the
+        job can stop it at any moment by cancelling the connection: while it connects, sends,
+        waits for the reply or reads. Everything the task touches lives here and is owned
+        jointly (the task holds a share), and the job waits for the task after cancelling it,
+        which wakes the connection's wait at once. So no read task outlives its job.
     */
     struct Transfer
     {
         enum class Phase { connecting, connected, finished };
 
         Transfer (const QKHttpRequest& request, int timeoutMs, int bodyLimit)
-            : stream (std::make_unique<juce::WebInputStream> (request.address, request.usePost)),
+            : connection (std::make_unique<QKHttpConnection> (request, timeoutMs)),
               targetFile (request.targetFile),
               maxBody (bodyLimit)
         {
-            // With curl a time-out of 0 would mean none at all; a positive one bounds the
-            // connection and also ends a transfer that stalls below 100 bytes/s for as long.
-            stream->withConnectionTimeout (timeoutMs);
         }
 
         // Guarded by `lock`; the task writes its results before it sets `phase`.
@@ -50,7 +48,7 @@ namespace
         // Read by the job for its progress calls while the task reads.
         std::atomic<juce::int64> position { 0 }, totalLength { -1 };
 
-        const std::unique_ptr<juce::WebInputStream> stream;
+        const std::unique_ptr<QKHttpConnection> connection;
         const juce::String targetFile;
         const int maxBody;
     };
@@ -82,7 +80,7 @@ namespace
 
         while (! writeFailed)
         {
-            const int numRead = t.stream->read (chunk, chunkSize);
+            const int numRead = t.connection->read (chunk, chunkSize);
 
             if (numRead <= 0)
                 break;
@@ -107,7 +105,7 @@ namespace
 
         const auto total = t.totalLength.load();
         const bool brokeOff = ! tooLarge && ! writeFailed
-                               && (t.stream->isError() || (total >= 0 && t.position.load() != total));
+                               && (t.connection->hasFailed() || (total >= 0 && t.position.load() != total));
 
         if (file != nullptr)
         {
@@ -125,17 +123,17 @@ namespace
 
     void runReadTask (Transfer& t)
     {
-        const bool opened = t.stream->connect (nullptr) && ! t.stream->isError();
+        const bool opened = t.connection->open();
 
         {
             const std::lock_guard<std::mutex> guard (t.lock);
             t.opened = opened;
-            t.statusCode = juce::jmax (0, t.stream->getStatusCode());
+            t.statusCode = juce::jmax (0, t.connection->getStatusCode());
 
             if (opened)
             {
-                t.headers = t.stream->getResponseHeaders();
-                t.totalLength = t.stream->getTotalLength();
+                t.headers = t.connection->getResponseHeaders();
+                t.totalLength = t.connection->getTotalLength();
             }
 
             t.phase = Transfer::Phase::connected;
@@ -158,7 +156,7 @@ namespace
         setPhase (t, Transfer::Phase::finished);
     }
 
-    /** Stops the task wherever it is; it returns from the stream soon after. */
+    /** Stops the task wherever it is; the cancel wakes it, and it returns at once. */
     void abandon (Transfer& t)
     {
         {
@@ -167,7 +165,7 @@ namespace
         }
 
         t.changed.notify_all();
-        t.stream->cancel();
+        t.connection->cancel();
     }
 
     /** Waits until the task has left the given phase or the deadline has passed; early wake-ups
@@ -250,7 +248,7 @@ QKHttpResponse QKHttpRequest::perform (const QKHttpProgressCallback& onProgress,
     if (! progress (stageStarted, 0, 0))
         return failure (QKHttpResult::cancelled);
 
-    // The read task opens the stream and, once told to go ahead, reads the body.
+    // The read task opens the connection and, once told to go ahead, reads the body.
     auto transfer = std::make_shared<Transfer> (*this, limits.connectionTimeoutMs, limits.maxBodyBytes);
     std::future<void> task;
 
@@ -273,8 +271,8 @@ QKHttpResponse QKHttpRequest::perform (const QKHttpProgressCallback& onProgress,
         return failure (result, transfer->statusCode);
     };
 
-    // curl bounds the connection by the time-out; the job only adds a safety net and listens for
-    // a stop request while it waits.
+    // The HTTP stack bounds the connection by the time-out; the job only adds a safety net and
+    // listens for a stop request while it waits.
     const auto connectDeadline = Clock::now() + std::chrono::milliseconds (2 * limits.connectionTimeoutMs + 1000);
 
     while (! waitToLeave (*transfer, Transfer::Phase::connecting, Clock::now() + poll))

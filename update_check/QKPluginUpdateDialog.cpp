@@ -17,6 +17,88 @@ namespace
         return label;
     }
 
+    /** How much of the release notes the text box gets: far more than any real notes, little
+        enough that laying them out does not hold the interface. */
+    constexpr int maxShownNotesLength = 32768;
+
+    /** The width that the text box breaks its lines at once its scroll bar shows (JUCE keeps 2
+        pixels free at the right edge), less one for rounding. */
+    float lineWidthOf (juce::TextEditor& editor)
+    {
+        return (float) (editor.getWidth() - editor.getBorder().getLeftAndRight() - editor.getLeftIndent() - 2
+                         - editor.getLookAndFeel().getDefaultScrollbarWidth() - 1);
+    }
+
+    /** Appends a word, broken into pieces that each fit on a line when it is wider than one. */
+    void appendWord (juce::String& out, const juce::String& word, const juce::Font& font, float lineWidth)
+    {
+        if (font.getStringWidthFloat (word) <= lineWidth)
+        {
+            out << word;
+            return;
+        }
+
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        font.getGlyphPositions (word, glyphs, offsets);
+
+        // One glyph a character, as JUCE's text layout has it.
+        if (glyphs.size() != word.length() || offsets.size() != glyphs.size() + 1)
+        {
+            out << word;
+            return;
+        }
+
+        for (int start = 0; start < glyphs.size();)
+        {
+            int end = start + 1;
+
+            while (end < glyphs.size() && offsets[end + 1] - offsets[start] <= lineWidth)
+                ++end;
+
+            if (start > 0)
+                out << '\n';
+
+            out << word.substring (start, end);
+            start = end;
+        }
+    }
+
+    /** The release notes as the text box gets them. JUCE's text box breaks a word that is wider
+        than the box by laying out the rest of the word again for each of its lines, so a word
+        of 10000 characters (a long link, a run of symbols) held the interface for seconds and
+        one of 50000 for minutes; and each layout walks the whole text. So the box gets at most
+        maxShownNotesLength characters, an ellipsis marking the cut, and a word wider than a
+        line is broken into lines at the places where the box would have broken it. Words are
+        the box's: runs of characters that are not white space. */
+    juce::String notesForDisplay (const juce::String& notes, const juce::Font& font, float lineWidth)
+    {
+        const auto shown = notes.length() > maxShownNotesLength
+                               ? notes.substring (0, maxShownNotesLength) + juce::String::charToString (0x2026)
+                               : notes;
+        juce::String out;
+        out.preallocateBytes (shown.getNumBytesAsUTF8() + 64);
+
+        for (auto p = shown.getCharPointer(); ! p.isEmpty();)
+        {
+            auto start = p;
+
+            while (! p.isEmpty() && p.isWhitespace())
+                ++p;
+
+            out += juce::String (start, p);
+            start = p;
+
+            while (! p.isEmpty() && ! p.isWhitespace())
+                ++p;
+
+            if (p != start)
+                appendWord (out, juce::String (start, p), font, lineWidth);
+        }
+
+        return out;
+    }
+
     std::unique_ptr<juce::TextButton> makeButton (const juce::String& text)
     {
         auto button = std::make_unique<juce::TextButton> ("new button");
@@ -63,9 +145,11 @@ QKPluginUpdateDialog::QKPluginUpdateDialog (const juce::String& version, const j
     versionLabel->setText (versionLabel->getText().replace ("@VERSION@", newVersion), juce::dontSendNotification);
     versionLabel->setText (versionLabel->getText().replace ("@PRODUCTNAME@", "Glanceway"), juce::dontSendNotification);
 
-    releaseNotesEditor->setText (releaseNotes, false);
-
+    // The size first, so that the notes are laid out once, at the text box's own width.
     setSize (400, 310);
+    releaseNotesEditor->setText (notesForDisplay (releaseNotes, releaseNotesEditor->getFont(),
+                                                  lineWidthOf (*releaseNotesEditor)), false);
+
     setTitle ("Software Update");
 }
 

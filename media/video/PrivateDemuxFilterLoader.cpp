@@ -5,12 +5,6 @@ namespace
     // The class the private module serves: {025BE2E4-1787-4DA4-A585-C5B2B9EEB57C}.
     constexpr CLSID CLSID_PrivateDemuxFilter = { 0x025BE2E4, 0x1787, 0x4DA4, { 0xA5, 0x85, 0xC5, 0xB2, 0xB9, 0xEE, 0xB5, 0x7C } };
 
-    juce::File& moduleFolderForTesting()
-    {
-        static juce::File folder;
-        return folder;
-    }
-
     /** The last Win32 error as an HRESULT. A failed call that left no error number (0), or one
         that maps to no failure, must not read as success: it becomes E_FAIL. */
     HRESULT lastErrorAsFailure()
@@ -27,18 +21,19 @@ PrivateDemuxFilterLoader& PrivateDemuxFilterLoader::getInstance()
     return instance;
 }
 
+juce::File& PrivateDemuxFilterLoader::moduleFolderOverride()
+{
+    static juce::File folder;
+    return folder;
+}
+
 juce::File PrivateDemuxFilterLoader::getModuleFolder()
 {
-    if (moduleFolderForTesting() != juce::File())
-        return moduleFolderForTesting();
+    if (moduleFolderOverride() != juce::File())
+        return moduleFolderOverride();
 
     // JUCE's current executable is the plug-in module itself, since JUCE lives inside it.
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-}
-
-void PrivateDemuxFilterLoader::setModuleFolderForTesting (const juce::File& folder)
-{
-    moduleFolderForTesting() = folder;
 }
 
 HRESULT PrivateDemuxFilterLoader::addToGraph (IGraphBuilder* graph, HRESULT callerResult)

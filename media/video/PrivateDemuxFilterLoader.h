@@ -23,9 +23,8 @@ public:
         IClassFactory::CreateInstance. */
     static HRESULT createComObjectFromDll (const juce::String& modulePath, QKComPtr<IUnknown>& object);
 
-    /** The folder searched for the module: the plug-in module's own. Tests point it elsewhere. */
+    /** The folder searched for the module: the plug-in module's own. */
     static juce::File getModuleFolder();
-    static void setModuleFolderForTesting (const juce::File& folder);
 
     bool hasAttempted() const noexcept      { return attempted; }
     HRESULT getLastResult() const noexcept  { return lastResult; }
@@ -33,7 +32,11 @@ public:
     static constexpr const char* moduleFileName = "mp4demux.dll";
 
 private:
+    // Tests point the folder elsewhere and bring the loader back to its first state.
+    friend struct PrivateDemuxFilterLoaderTestAccess;
+
     PrivateDemuxFilterLoader() = default;
+    static juce::File& moduleFolderOverride();
 
     bool attempted = false;
     QKComPtr<IUnknown> filterObject;

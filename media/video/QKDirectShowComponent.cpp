@@ -321,14 +321,21 @@ void QKDirectShowComponent::DirectShowContext::graphEventProc()
     if (FAILED (mediaEvent->GetEvent (&code, &param1, &param2, 0)))
         return;
 
-    for (;;)
+    // The graph posts a message for every event it queues, so what is left after this many is
+    // read at the next message. A graph that raises events as fast as they are read cannot hold
+    // the message thread.
+    constexpr int maxEventsPerMessage = 16;
+
+    for (int handled = 1;; ++handled)
     {
         bool closing = false;
 
         switch (code)
         {
             case EC_COMPLETE:
-                if (owner.looping)
+                // A movie that cannot advance (duration 0: a raw stream, a single frame) would
+                // end again at once after a rewind, for ever: it stops as if it did not loop.
+                if (owner.looping && owner.getMovieDuration() > 0.0)
                 {
                     if (owner.movieLoaded)
                         mediaPosition->put_CurrentPosition (0);   // and the graph keeps running
@@ -362,7 +369,7 @@ void QKDirectShowComponent::DirectShowContext::graphEventProc()
             return;
         }
 
-        if (FAILED (mediaEvent->GetEvent (&code, &param1, &param2, 0)))
+        if (handled >= maxEventsPerMessage || FAILED (mediaEvent->GetEvent (&code, &param1, &param2, 0)))
             return;
     }
 }

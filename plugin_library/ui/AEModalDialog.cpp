@@ -18,6 +18,13 @@ namespace
         return hook;
     }
 
+    /** False where there is no screen to show a window on (a host running without a display):
+        JUCE cannot place a window there and fails when it tries. */
+    bool hasDisplay()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
     void showMessageBox (juce::MessageBoxIconType icon, const juce::String& message)
     {
         if (auto& hook = messageBoxHook())
@@ -26,7 +33,8 @@ namespace
             return;
         }
 
-        juce::NativeMessageBox::showMessageBox (icon, productName, message, nullptr);
+        if (hasDisplay())
+            juce::NativeMessageBox::showMessageBox (icon, productName, message, nullptr);
     }
 }
 
@@ -82,6 +90,13 @@ juce::DialogWindow* AEModalDialog::launch (AEModalDialog* dialog, juce::Componen
                                            std::function<void (int)> onResult)
 {
     jassert (dialog != nullptr);
+
+    if (! hasDisplay())
+    {
+        delete dialog;
+        return nullptr;
+    }
+
     dialog->resized();
 
     juce::DialogWindow::LaunchOptions options;
@@ -134,7 +149,7 @@ bool showModalDialog (AEModalDialog* dialog, juce::Component* centreAround,
         return false;
 
     current = AEModalDialog::launch (owned.release(), centreAround, std::move (onResult));
-    return true;
+    return current != nullptr;
 }
 
 void closeAllModalWindows()

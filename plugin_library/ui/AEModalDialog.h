@@ -36,7 +36,8 @@ public:
 
     /** Opens the dialog in a new modal dialog window centred around centreAround, which owns the
         dialog from now on and is deleted by JUCE once dismissed; onResult, when set, is told the
-        modal result. Returns the open window at once. */
+        modal result. Returns the open window at once. Without a display nothing is opened: the
+        dialog is deleted, onResult dropped, and the answer is nullptr. */
     static juce::DialogWindow* launch (AEModalDialog* dialog, juce::Component* centreAround,
                                        std::function<void (int)> onResult);
 
@@ -61,9 +62,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AEModalDialogCallbackWrapper)
 };
 
-/** Opens the dialog unless one that this function opened earlier is still open; then the new
-    dialog is deleted unseen, onResult is dropped and the answer is false. Takes ownership of the
-    dialog in every case. */
+/** Opens the dialog unless one that this function opened earlier is still open, or there is no
+    display; then the new dialog is deleted unseen, onResult is dropped and the answer is false.
+    Takes ownership of the dialog in every case. */
 bool showModalDialog (AEModalDialog* dialog, juce::Component* centreAround,
                       std::function<void (int)> onResult);
 
@@ -72,7 +73,7 @@ bool showModalDialog (AEModalDialog* dialog, juce::Component* centreAround,
 void closeAllModalWindows();
 
 /** Native message boxes with the product name as caption and one OK button; they return when the
-    user has closed the box. */
+    user has closed the box, and at once, showing nothing, where there is no display. */
 void showWarningMessageBox (const juce::String& message);
 void showInfoMessageBox (const juce::String& message);
 

@@ -1,5 +1,5 @@
-// The download address comes from the network: only plain http(s) addresses reach the browser,
-// and nothing in them can reach the shell that JUCE starts it through.
+// The download address comes from the network: only plain http(s) addresses of a sane length reach
+// the browser, and nothing in them could do harm in a shell command line that handed them on.
 #include "QKBrowserLauncher.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +109,20 @@ TEST (BrowserLauncher, NothingInAnAcceptedAddressReachesTheShell)
     }
 
     EXPECT_FALSE (juce::File ("/tmp/glanceway-pwned").exists());
+}
+
+TEST (BrowserLauncher, AddressesUpToFourKilobytesAreAcceptedLongerOnesRefused)
+{
+    const juce::String prefix ("https://updates.glanceway.example/");
+    auto ofLength = [&] (int length) { return prefix + juce::String::repeatedString ("a", length - prefix.length()); };
+
+    EXPECT_EQ (QKBrowserLauncher::makeSafeAddress (ofLength (4096)), ofLength (4096));
+    EXPECT_TRUE (QKBrowserLauncher::makeSafeAddress (ofLength (4097)).isEmpty());
+
+    // The limit holds for the form handed on: an address that grows past it by its escapes.
+    const auto escaped = prefix + juce::String::repeatedString ("|", 1400);   // each becomes "%7C"
+    EXPECT_LT (escaped.length(), 4096);
+    EXPECT_TRUE (QKBrowserLauncher::makeSafeAddress (escaped).isEmpty());
 }
 
 TEST (BrowserLauncher, TheSeamReceivesOnlyWhatWouldBeOpened)

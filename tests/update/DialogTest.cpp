@@ -275,6 +275,99 @@ TEST_F (DialogTest, UpdateDialogTextsAndLayout)
     expectBounds (d.later(),    205, 326, 147, 24);
 }
 
+namespace
+{
+    juce::String longLink (int length)
+    {
+        const juce::String start ("https://updates.glanceway.example/download?token=");
+        return start + juce::String::repeatedString ("a1B2c3", length / 6 + 1).substring (0, length - start.length());
+    }
+
+    /** A text box like the dialog's, holding the text as it is, laid out by JUCE alone. */
+    int textHeightInAPlainBox (const juce::TextEditor& like, const juce::String& text)
+    {
+        juce::TextEditor plain;
+        plain.setMultiLine (true, true);
+        plain.setReadOnly (true);
+        plain.setScrollbarsShown (true);
+        plain.setBounds (like.getBounds());
+        plain.setText (text, false);
+        return plain.getTextHeight();
+    }
+}
+
+TEST_F (DialogTest, ReleaseNotesWithLongWordsShowTheLinesTheBoxWouldShow)
+{
+    const std::pair<const char*, juce::String> cases[] {
+        { "a word of 600 characters", juce::String::repeatedString ("x", 600) },
+        { "a link of 600 characters", longLink (600) },
+        { "a long link among words",  "Read " + longLink (400) + " for the details.\nThanks!" },
+    };
+
+    for (const auto& [name, notes] : cases)
+    {
+        SCOPED_TRACE (name);
+        QKPluginUpdateDialog dialog ("1.2.0", "https://updates.glanceway.example/d", notes);
+        QKPluginUpdateDialogInspector d (dialog);
+        const auto shown = d.notes().getText();
+
+        // Every character is there, in its order; only line breaks were added.
+        EXPECT_EQ (shown.removeCharacters ("\n"), notes.removeCharacters ("\n"));
+        EXPECT_GT (shown.length(), notes.length());
+
+        // The lines are those that JUCE shows for the unbroken text, give or take one: no piece
+        // is broken again, and none is much shorter than a line.
+        EXPECT_NEAR (d.notes().getTextHeight(), textHeightInAPlainBox (d.notes(), notes), d.notes().getFont().getHeight() + 1);
+    }
+}
+
+TEST_F (DialogTest, ReleaseNotesAreShownUpTo32768Characters)
+{
+    const auto words = juce::String::repeatedString ("release notes ", 4000);   // 56000 characters
+    const auto exactly = words.substring (0, 32768);
+
+    // (Compared as a whole, but reported by length: the texts are long.)
+    QKPluginUpdateDialog full ("1.2.0", {}, exactly);
+    const auto fullText = QKPluginUpdateDialogInspector (full).notes().getText();
+    EXPECT_TRUE (fullText == exactly) << fullText.length() << " characters";
+
+    QKPluginUpdateDialog cut ("1.2.0", {}, words);
+    const auto cutText = QKPluginUpdateDialogInspector (cut).notes().getText();
+    EXPECT_TRUE (cutText == exactly + juce::String::charToString (0x2026)) << cutText.length() << " characters";
+
+    QKPluginUpdateDialog empty ("1.2.0", {}, {});
+    EXPECT_TRUE (QKPluginUpdateDialogInspector (empty).notes().getText().isEmpty());
+}
+
+TEST_F (DialogTest, AnyReleaseNotesUnderTheReplyCapOpenWithoutHoldingTheInterface)
+{
+    // Before, a word of 10000 characters held the interface for seconds and one of 50000 for
+    // minutes. The bound is far above what opening takes now, also under the sanitisers.
+    constexpr int mebibyte = 1 << 20;
+    const std::pair<const char*, juce::String> cases[] {
+        { "a word of 10000 characters",     juce::String::repeatedString ("x", 10000) },
+        { "a link of 6000 characters",      longLink (6000) },
+        { "a word of 50000 characters",     juce::String::repeatedString ("x", 50000) },
+        { "one word of a mebibyte",         juce::String::repeatedString ("x", mebibyte) },
+        { "a mebibyte of words",            juce::String::repeatedString ("notes ", mebibyte / 6) },
+        { "a mebibyte of line breaks",      juce::String::repeatedString ("\n", mebibyte) },
+    };
+
+    for (const auto& [name, notes] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        auto* dialog = new QKPluginUpdateDialog ("1.2.0", "https://updates.glanceway.example/d", notes);
+        ASSERT_TRUE (showModalDialog (dialog, nullptr, {}));
+        paintDialog (*dialog);
+        QKPluginUpdateDialogInspector (*dialog).notes().moveCaretToEnd();
+        closeAllModalWindows();
+
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+    }
+}
+
 TEST_F (DialogTest, UpdateDialogVersionPlaceholders)
 {
     const std::pair<const char*, const char*> cases[] {

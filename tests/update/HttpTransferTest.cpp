@@ -72,13 +72,47 @@ TEST (HttpTransfer, HttpErrorStatusWithBodyIsACompleteTransfer)
     EXPECT_EQ (response.result, QKHttpResult::ok);
     EXPECT_EQ (response.statusCode, 404);
     EXPECT_EQ (response.getBodyAsString(), juce::String (html));
-    // Keys compare without case. (JUCE's curl stream drops the first header field of a reply,
-    // here Content-Type, so the test looks at a later one.)
+    // Every field of the reply, the first one included; keys compare without case.
+    EXPECT_EQ (response.headers["content-type"], "text/html");
     EXPECT_EQ (response.headers["content-length"], juce::String ((int) html.size()));
     EXPECT_EQ (response.headers["CONTENT-LENGTH"], juce::String ((int) html.size()));
     EXPECT_EQ (response.headers["Connection"], "close");
     ASSERT_EQ (server.numRequests(), 1);
     EXPECT_EQ (server.getRequests()[0].method, "GET");
+}
+
+TEST (HttpTransfer, ParametersGoFormEncodedIntoAPostBodyOrAGetQuery)
+{
+    LoopbackHttpServer server ([] (auto&, int) { return LoopbackHttpServer::reply ("{}"); });
+    const auto withParameters = juce::URL (server.url ("/p")).withParameter ("q", juce::String::fromUTF8 ("a b&c=d/\xc3\xa9(1)"))
+                                                              .withParameter ("empty", {});
+    const std::string encoded = "q=a%20b%26c%3Dd%2F%C3%A9(1)&empty";
+
+    struct Case { const char* name; QKHttpRequest request; const char* method; std::string path, body; };
+    const Case cases[] {
+        { "a POST with parameters",    QKHttpRequest (withParameters),                 "POST", "/p",               encoded },
+        { "a POST without parameters", QKHttpRequest (juce::URL (server.url ("/p"))),   "POST", "/p",               "" },
+        { "a GET with parameters",     QKHttpRequest (withParameters, false, {}),       "GET",  "/p?" + encoded,    "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int before = server.numRequests();
+        ASSERT_EQ (c.request.perform ({}).result, QKHttpResult::ok);
+        ASSERT_EQ (server.numRequests(), before + 1);
+
+        auto received = server.getRequests().back();
+        EXPECT_EQ (received.method, c.method);
+        EXPECT_EQ (received.path, c.path);
+        EXPECT_EQ (received.body, c.body);
+
+        if (std::string (c.method) == "POST")
+        {
+            EXPECT_EQ (received.headers["content-type"], "application/x-www-form-urlencoded");
+            EXPECT_EQ (received.headers["content-length"], std::to_string (c.body.size()));
+        }
+    }
 }
 
 TEST (HttpTransfer, ProgressStagesOfACompleteTransfer)
@@ -292,18 +326,41 @@ TEST (HttpTransfer, ProgressCallbackStops)
     }
 }
 
-TEST (HttpTransfer, AbortRequestStopsAStalledTransferPromptly)
+TEST (HttpTransfer, AnAbortStopsTheTransferPromptlyInEveryStage)
 {
-    LoopbackHttpServer server ([] (auto&, int) { return stallingReply (100, 10, 20000); });
-    const int threadsBefore = countThreads();
-    const auto start = std::chrono::steady_clock::now();
+    // With the product's own limits: nothing here would end by itself within 30 seconds.
+    LoopbackHttpServer silentServer ([] (auto&, int) { Reply r; r.holdOpenMs = 60000; return r; });
+    LoopbackHttpServer stallingServer ([] (auto&, int) { return stallingReply (100, 10, 60000); });
+    StalledLoopbackPort neverAccepts (StalledLoopbackPort::Mode::neverAccepts);
+    StalledLoopbackPort neverReads (StalledLoopbackPort::Mode::neverReads);
 
-    const auto response = getRequest (server).perform ({}, [&] { return msSince (start) > 300; });
+    // More than the loopback sockets can hold while nobody reads.
+    const auto hugeForm = juce::URL (neverReads.url ("/")).withParameter ("blob", juce::String::repeatedString ("x", 16 << 20));
 
-    EXPECT_EQ (response.result, QKHttpResult::cancelled);
-    EXPECT_LT (msSince (start), 1500);
-    EXPECT_TRUE (server.waitForClientHangUps (1, 2000));
-    EXPECT_EQ (countThreads(), threadsBefore);
+    struct Case { const char* name; QKHttpRequest request; LoopbackHttpServer* hangsUpOn; };
+    const Case cases[] {
+        { "connecting to a server that never accepts", QKHttpRequest (juce::URL (neverAccepts.url ("/"))), nullptr },
+        { "sending to a server that never reads",      QKHttpRequest (hugeForm),                            nullptr },
+        { "waiting for a reply that never comes",      getRequest (silentServer),                           &silentServer },
+        { "reading a body that stalls",                getRequest (stallingServer),                         &stallingServer },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int threadsBefore = countThreads();
+        const auto start = std::chrono::steady_clock::now();
+
+        const auto response = c.request.perform ({}, [&] { return msSince (start) > 300; });
+
+        EXPECT_EQ (response.result, QKHttpResult::cancelled);
+        EXPECT_LT (msSince (start), 1000);
+        EXPECT_EQ (response.body.getSize(), 0u);
+        EXPECT_EQ (countThreads(), threadsBefore);
+
+        if (c.hangsUpOn != nullptr)
+            EXPECT_TRUE (c.hangsUpOn->waitForClientHangUps (1, 2000));
+    }
 }
 
 TEST (HttpTransfer, DownloadIntoATargetFile)

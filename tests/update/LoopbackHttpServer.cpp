@@ -279,3 +279,49 @@ void LoopbackHttpServer::serve (int connection, int index)
 
     shutdownSending (connection);
 }
+
+//==============================================================================
+StalledLoopbackPort::StalledLoopbackPort (Mode mode)
+{
+    listener = bindLoopback (port);
+
+    if (::listen (listener, mode == Mode::neverAccepts ? 0 : 16) != 0)
+        throw std::runtime_error ("listen failed");
+
+    if (mode == Mode::neverReads)
+        return;
+
+    // Fill the accept queue: once a connection no longer completes, the queue is full and every
+    // later handshake is dropped by the system.
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = htons ((uint16_t) port);
+
+    for (int i = 0; i < 16; ++i)
+    {
+        const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        fillers.push_back (fd);
+        ::connect (fd, (sockaddr*) &address, sizeof (address));
+
+        pollfd p { fd, POLLOUT, 0 };
+
+        if (::poll (&p, 1, 200) <= 0)
+            return;
+    }
+
+    throw std::runtime_error ("the listener's backlog did not fill");
+}
+
+StalledLoopbackPort::~StalledLoopbackPort()
+{
+    for (auto fd : fillers)
+        ::close (fd);
+
+    ::close (listener);
+}
+
+std::string StalledLoopbackPort::url (const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string (port) + path;
+}

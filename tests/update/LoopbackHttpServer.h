@@ -66,3 +66,23 @@ private:
     std::vector<Request> requests;
     std::thread thread;
 };
+
+/** A port on 127.0.0.1 whose listener nobody serves, for transfers that hang before any reply:
+    - neverAccepts: its backlog is full, so a new connection waits for the handshake until the
+      client gives up (a server that never accepts, seen from the client);
+    - neverReads: connections are completed by the system but never read, so a request larger
+      than the sockets' buffers cannot be sent to its end. */
+class StalledLoopbackPort
+{
+public:
+    enum class Mode { neverAccepts, neverReads };
+
+    explicit StalledLoopbackPort (Mode mode);
+    ~StalledLoopbackPort();
+
+    std::string url (const std::string& path) const;
+
+private:
+    int listener = -1, port = 0;
+    std::vector<int> fillers;
+};

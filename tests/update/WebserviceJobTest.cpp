@@ -33,6 +33,14 @@ namespace
             return dispatchUntil ([this] { return ! replies.empty(); }, timeoutMs);
         }
 
+        /** Shuts the service down; the time it took, in milliseconds. */
+        long long timedShutdown()
+        {
+            const auto start = std::chrono::steady_clock::now();
+            service.shutdown();
+            return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+        }
+
         juce::ScopedJuceInitialiser_GUI juce;
         TestWebservice service;
         std::vector<QKHttpResponse> replies;
@@ -212,11 +220,7 @@ TEST_F (WebserviceJobTest, ShutdownStopsTheRunningRequestDropsTheQueuedOneAndLea
     juce::Thread::sleep (200);   // the first is now reading its stalled body
     EXPECT_EQ (service.getNumPendingRequests(), 2);
 
-    const auto start = std::chrono::steady_clock::now();
-    service.shutdown();
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
-
-    EXPECT_LT (took, 2000);
+    EXPECT_LT (timedShutdown(), 2000);
     EXPECT_EQ (service.getNumPendingRequests(), 0);
     EXPECT_TRUE (server.waitForClientHangUps (1, 2000));
 
@@ -227,6 +231,40 @@ TEST_F (WebserviceJobTest, ShutdownStopsTheRunningRequestDropsTheQueuedOneAndLea
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_TRUE (replies.empty());
     EXPECT_EQ (server.numRequests(), 1);   // the queued request never ran
+}
+
+TEST_F (WebserviceJobTest, ShutdownWithinItsBoundWhileARequestHangsBeforeAnyReply)
+{
+    // The module's unload while offline: the check is still connecting (or waiting for the
+    // reply) with the product's own 30-second connection time-out. Shutdown must stop it within
+    // its 2000 ms, so that nothing has to be killed and no thread is left running module code.
+    LoopbackHttpServer silentServer ([] (auto&, int) { Reply r; r.holdOpenMs = 60000; return r; });
+    StalledLoopbackPort neverAccepts (StalledLoopbackPort::Mode::neverAccepts);
+
+    struct Case { const char* name; std::string url; };
+    const Case cases[] {
+        { "a server that never accepts", neverAccepts.url ("/ws") },
+        { "a server that never answers", silentServer.url ("/ws") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const int threadsBefore = countThreads();
+
+        send (QKHttpRequest (juce::URL (c.url).withParameter ("a", "1")));
+        juce::Thread::sleep (500);   // the pool's thread is now inside the transfer
+        ASSERT_EQ (service.getNumPendingRequests(), 1);
+
+        EXPECT_LT (timedShutdown(), 2000);
+        EXPECT_EQ (service.getNumPendingRequests(), 0);
+        EXPECT_TRUE (threadsSettleAt (threadsBefore, 1000));
+
+        drainMessages();
+        EXPECT_TRUE (replies.empty());
+    }
+
+    EXPECT_TRUE (silentServer.waitForClientHangUps (1, 2000));
 }
 
 TEST_F (WebserviceJobTest, ShutdownWithoutAnyRequestAndTwice)

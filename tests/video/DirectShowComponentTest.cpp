@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace VideoTest;
 
@@ -279,6 +281,45 @@ TEST_F (DirectShowComponentTest, EventsAfterAClosingEventAreNotRead)
     ASSERT_TRUE (runLoopUntil ([this] { return ! movie->isMovieOpen(); }));
     runLoopFor (30);
     EXPECT_EQ (DirectShowStandIn::callCount ("IMediaEvent::GetEvent"), 1);
+}
+
+TEST_F (DirectShowComponentTest, AGraphThatNeverRunsOutOfEventsDoesNotHoldTheMessageThread)
+{
+    ASSERT_TRUE (load ("pattern320.mp4"));
+    auto* graph = DirectShowStandIn::currentGraph();
+    DirectShowStandIn::clearCallLog();
+
+    // Events come as fast as they are read: a few hundred are always waiting.
+    std::atomic<bool> stop { false };
+    std::atomic<int> queued { 0 };
+    std::thread flood ([&]
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        while (! stop && std::chrono::steady_clock::now() < end)
+        {
+            while (queued < DirectShowStandIn::callCount ("IMediaEvent::GetEvent") + 300)
+            {
+                DirectShowStandIn::queueEvent (graph, 0x50, 0, 0);   // one the component ignores
+                ++queued;
+            }
+            std::this_thread::yield();
+        }
+    });
+    while (queued < 300)
+        std::this_thread::yield();
+
+    bool served = false;
+    juce::MessageManager::callAsync ([&] { served = true; });
+    const auto posted = std::chrono::steady_clock::now();
+    const bool ok = runLoopUntil ([&] { return served; }, 5000);
+    const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - posted).count();
+    stop = true;
+    flood.join();
+
+    EXPECT_TRUE (ok);
+    EXPECT_LT (waitedMs, 1000);
+    EXPECT_GT (DirectShowStandIn::callCount ("IMediaEvent::FreeEventParams"), 0);
+    EXPECT_TRUE (movie->isMovieOpen());
 }
 
 //==============================================================================

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <thread>
 
 using namespace VideoTest;
@@ -62,6 +64,17 @@ namespace
             ASSERT_EQ (display->SetVideoPosition (&whole, &client), S_OK);
         }
 
+        /** Renders the file into the window and pauses, and waits until its first picture is drawn. */
+        void showPaused (const char* file, HWND window)
+        {
+            ASSERT_TRUE (runLoopUntil ([&] { return IsWindowVisible (window); }));
+            const auto path = wideFixture (file);
+            ASSERT_EQ (builder->RenderFile (path.c_str(), nullptr), S_OK);
+            showIn (window);
+            control->Pause();
+            ASSERT_TRUE (runLoopUntil ([&] { return DirectShowStandIn::presentation (window).drawn; }));
+        }
+
         bool rendererConnected()
         {
             Ptr<IEnumPins> pins;
@@ -87,6 +100,18 @@ namespace
         REFTIME t = -1.0;
         EXPECT_EQ (g.position->get_CurrentPosition (&t), S_OK);
         return t;
+    }
+
+    /** Seeks a quarter frame (at 25 fps) before each frame in turn; the window shows that frame. */
+    void expectSeeksShowTheirFrames (Graph& g, HWND window, std::initializer_list<int> frames)
+    {
+        for (int frame : frames)
+        {
+            g.position->put_CurrentPosition (std::max (0.0, frame * 0.04 - 0.01));
+            EXPECT_TRUE (runLoopUntil ([&] { return std::abs (DirectShowStandIn::presentation (window).frameTime - frame * 0.04) < 1e-6; }, 2000))
+                << "frame " << frame;
+            EXPECT_EQ (frameNumberShown (window), frame);
+        }
     }
 }
 
@@ -141,6 +166,7 @@ struct RenderCase
     HRESULT result;
     bool pictureConnected;
     int width, height;
+    double duration;   // seconds, when it opens
 };
 
 void PrintTo (const RenderCase& c, std::ostream* os)   { *os << c.file; }
@@ -166,7 +192,7 @@ TEST_P (RenderFileOutcome, OpensRealFilesAndRefusesTheRest)
         if (SUCCEEDED (hr))
         {
             EXPECT_EQ (g.position->get_Duration (&duration), S_OK);
-            EXPECT_NEAR (duration, 2.0, 0.1);
+            EXPECT_NEAR (duration, c.duration, 0.1);
         }
         else
         {
@@ -177,12 +203,14 @@ TEST_P (RenderFileOutcome, OpensRealFilesAndRefusesTheRest)
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, RenderFileOutcome, ::testing::Values (
-    RenderCase { "pattern320.mp4", S_OK, true, 320, 240 },
-    RenderCase { "pattern640.mp4", S_OK, true, 640, 360 },
-    RenderCase { "tone.m4a", S_OK, false, 0, 0 },
-    RenderCase { "notes.mp4", VFW_E_UNKNOWN_FILE_TYPE, false, 0, 0 },
-    RenderCase { "empty.mp4", VFW_E_UNKNOWN_FILE_TYPE, false, 0, 0 },
-    RenderCase { "missing.mp4", (HRESULT) 0x80070002, false, 0, 0 }),
+    RenderCase { "pattern320.mp4", S_OK, true, 320, 240, 2.0 },
+    RenderCase { "pattern640.mp4", S_OK, true, 640, 360, 2.0 },
+    RenderCase { "tone.m4a", S_OK, false, 0, 0, 2.0 },
+    RenderCase { "still.mjpeg", S_OK, true, 160, 120, 0.0 },   // a raw stream knows no duration
+    RenderCase { "onekey.ts", S_OK, true, 320, 240, 2.0 },      // its only keyframe is the first
+    RenderCase { "notes.mp4", VFW_E_UNKNOWN_FILE_TYPE, false, 0, 0, 0.0 },
+    RenderCase { "empty.mp4", VFW_E_UNKNOWN_FILE_TYPE, false, 0, 0, 0.0 },
+    RenderCase { "missing.mp4", (HRESULT) 0x80070002, false, 0, 0, 0.0 }),
     [] (const auto& info) { return nameOf (info.param.file); });
 
 TEST (FilterGraphStandIn, FaultSwitchesFailTheNamedCallAfterThePassCount)
@@ -263,6 +291,21 @@ TEST (FilterGraphStandIn, EndOfMovieRaisesCompletionThroughTheNotifyWindow)
     g.position->put_CurrentPosition (1.9);
     ASSERT_EQ (g.events->GetEvent (&code, &p1, &p2, 2000), S_OK);
     EXPECT_EQ (code, EC_COMPLETE);
+
+    // Running again at the end, after a pause or a stop, ends again at once; a Run while
+    // running changes nothing.
+    EXPECT_EQ (g.control->Run(), S_OK);
+    EXPECT_EQ (g.events->GetEvent (&code, &p1, &p2, 100), E_ABORT);
+    for (auto halt : { &IMediaControl::Pause, &IMediaControl::Stop })
+    {
+        EXPECT_EQ ((g.control.p->*halt)(), S_OK);
+        EXPECT_EQ (g.events->GetEvent (&code, &p1, &p2, 100), E_ABORT);
+        EXPECT_EQ (g.control->Run(), S_OK);
+        ASSERT_EQ (g.events->GetEvent (&code, &p1, &p2, 1000), S_OK);
+        EXPECT_EQ (code, EC_COMPLETE);
+        EXPECT_NEAR (positionOf (g), 2.0, 1e-9);
+        EXPECT_EQ (g.events->GetEvent (&code, &p1, &p2, 100), E_ABORT);
+    }
 }
 
 TEST (FilterGraphStandIn, EventsQueuedOnOtherThreadsArriveOnTheMessageThread)
@@ -311,16 +354,10 @@ TEST (FilterGraphStandIn, VolumeIsKeptWithinItsRange)
 TEST (RendererStandIn, DrawsTheFrameOfThePositionLetterboxed)
 {
     PlainWindow window (600, 300);
-    ASSERT_TRUE (runLoopUntil ([&] { return IsWindowVisible (window.hwnd); }));
     Graph g;
-    const auto path = wideFixture ("frames.mp4");
-    ASSERT_EQ (g.builder->RenderFile (path.c_str(), nullptr), S_OK);
-    g.showIn (window.hwnd);
+    ASSERT_NO_FATAL_FAILURE (g.showPaused ("frames.mp4", window.hwnd));
 
     auto shownFrameTime = [&] { return DirectShowStandIn::presentation (window.hwnd).frameTime; };
-
-    g.control->Pause();
-    ASSERT_TRUE (runLoopUntil ([&] { return DirectShowStandIn::presentation (window.hwnd).drawn; }));
     EXPECT_EQ (shownFrameTime(), 0.0);
     EXPECT_EQ (frameNumberShown (window.hwnd), 0);
 
@@ -332,12 +369,7 @@ TEST (RendererStandIn, DrawsTheFrameOfThePositionLetterboxed)
     EXPECT_EQ (rect.bottom, 300);
 
     // A seek a quarter frame before frame 10 shows frame 10, also backwards.
-    for (int frame : { 10, 37, 3 })
-    {
-        g.position->put_CurrentPosition (frame * 0.04 - 0.01);
-        ASSERT_TRUE (runLoopUntil ([&] { return std::abs (shownFrameTime() - frame * 0.04) < 1e-6; }, 2000)) << frame;
-        EXPECT_EQ (frameNumberShown (window.hwnd), frame);
-    }
+    expectSeeksShowTheirFrames (g, window.hwnd, { 10, 37, 3 });
 
     // Playing moves the picture on with the clock; pausing keeps it.
     g.control->Run();
@@ -350,6 +382,55 @@ TEST (RendererStandIn, DrawsTheFrameOfThePositionLetterboxed)
     EXPECT_EQ (shownFrameTime(), held);
     EXPECT_EQ (frameNumberShown (window.hwnd), heldFrame);
     EXPECT_NEAR (positionOf (g), held, 0.041);
+}
+
+TEST (RendererStandIn, SeeksInAStreamWithOneKeyframeDecodeOnToTheFrame)
+{
+    PlainWindow window;
+    Graph g;
+    ASSERT_NO_FATAL_FAILURE (g.showPaused ("onekey.ts", window.hwnd));
+    EXPECT_EQ (DirectShowStandIn::presentation (window.hwnd).frameTime, 0.0);
+    EXPECT_EQ (frameNumberShown (window.hwnd), 0);
+
+    expectSeeksShowTheirFrames (g, window.hwnd, { 10, 37, 3, 49, 0 });
+}
+
+TEST (RendererStandIn, SleepsWhilePausedUntilThereIsWork)
+{
+    PlainWindow window;
+    Graph g;
+    ASSERT_NO_FATAL_FAILURE (g.showPaused ("frames.mp4", window.hwnd));
+    std::this_thread::sleep_for (std::chrono::milliseconds (150));   // the window's own events settle
+
+    // Paused, the renderer wakes only to draw the picture again, when another program's window
+    // uncovers it: every wake then draws.
+    auto wakes = [] { return DirectShowStandIn::rendererWakeCount(); };
+    auto draws = [&] { return DirectShowStandIn::presentation (window.hwnd).drawCount; };
+    auto wakesWithoutDrawing = [&] { return wakes() - draws(); };
+    const int idle = wakesWithoutDrawing();
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    EXPECT_EQ (wakesWithoutDrawing(), idle);
+
+    // A seek while paused is work: the new frame is drawn.
+    const int beforeSeek = wakes();
+    g.position->put_CurrentPosition (10 * 0.04 - 0.01);
+    ASSERT_TRUE (runLoopUntil ([&] { return frameNumberShown (window.hwnd) == 10; }, 2000));
+    EXPECT_GT (wakes(), beforeSeek);
+
+    // Running, each frame falls due: 25 a second.
+    const int beforeRun = wakes();
+    const int drawsBeforeRun = draws();
+    g.control->Run();
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    g.control->Pause();
+    EXPECT_GE (draws() - drawsBeforeRun, 5);
+    EXPECT_GE (wakes() - beforeRun, 5);
+
+    // And paused again, it sleeps again.
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    const int pausedAgain = wakesWithoutDrawing();
+    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    EXPECT_EQ (wakesWithoutDrawing(), pausedAgain);
 }
 
 TEST (RendererStandIn, ThePictureReachesTheScreen)

@@ -1,7 +1,8 @@
 // The optional private demultiplexer: fixture "mp4demux.dll" modules (good, refusing the class,
 // without the export, answering no object, an object that is no filter, a filter that will not
 // join, a broken file, a folder of that name, none at all) and what the loader makes of each.
-// The loader is process-wide: every case runs in a process of its own.
+// The loader and the modules it loads are process-wide: every case starts from a loader in its
+// first state and no fixture module mapped, and leaves it so.
 
 #include "PrivateDemuxFilterLoader.h"
 #include "QKDirectShowComponent.h"
@@ -58,13 +59,35 @@ extern "C" DWORD GetFileAttributesW (LPCWSTR fileName)
     return real (fileName);
 }
 
+/** What a fresh process would have: a loader that has made nothing, searching the plug-in
+    module's own folder. */
+struct PrivateDemuxFilterLoaderTestAccess
+{
+    static void useModuleFolder (const juce::File& folder)   { PrivateDemuxFilterLoader::moduleFolderOverride() = folder; }
+
+    static void reset()
+    {
+        auto& loader = PrivateDemuxFilterLoader::getInstance();
+        loader.attempted = false;
+        loader.filterObject.release();
+        loader.lastResult = S_OK;
+        PrivateDemuxFilterLoader::moduleFolderOverride() = juce::File();
+    }
+};
+
 namespace
 {
+    const char* const moduleVariants[] = { "good", "refusing", "noexport", "nullobject", "notfilter", "refusejoin" };
+
     class DemuxLoaderTest : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
+            loadLibraryCalls = 0;
+            fileAttributeCalls = 0;
+            failLoadWithoutError = failLookupWithoutError = false;
+
             host = std::make_unique<PanelHost>();
             movie = std::make_unique<QKDirectShowComponent>();
             host->root.addAndMakeVisible (*movie);
@@ -75,11 +98,28 @@ namespace
         {
             movie.reset();
             host.reset();
+            failLoadWithoutError = failLookupWithoutError = false;
+
+            // The loader keeps its filter object and never frees a module: release the object,
+            // then unmap every fixture module, so that the next case loads it afresh.
+            PrivateDemuxFilterLoaderTestAccess::reset();
+            for (auto* variant : moduleVariants)
+            {
+                EXPECT_LE (fixtureCount (variant, 2), 0) << variant << ": a filter outlived its graph";
+                const auto path = modulePath (variant);
+                while (HMODULE module = GetModuleHandleW (path.toWideCharPointer()))
+                    FreeLibrary (module);
+            }
+        }
+
+        static juce::String modulePath (const std::string& variant)
+        {
+            return juce::File (demuxFolder (variant)).getChildFile ("mp4demux.dll").getFullPathName();
         }
 
         void useModuleFrom (const std::string& variant)
         {
-            PrivateDemuxFilterLoader::setModuleFolderForTesting (juce::File (demuxFolder (variant)));
+            PrivateDemuxFilterLoaderTestAccess::useModuleFolder (juce::File (demuxFolder (variant)));
         }
 
         bool loadMovie (const char* name)
@@ -89,11 +129,11 @@ namespace
             return ok;
         }
 
-        /** One of the fixture module's counters: 0 class-object requests, 1 filters made, 3 joins. */
+        /** One of the fixture module's counters: 0 class-object requests, 1 filters made, 2 filters alive,
+            3 joins; -1 when the module is not loaded. */
         static int fixtureCount (const std::string& variant, int which)
         {
-            const auto path = juce::File (demuxFolder (variant)).getChildFile ("mp4demux.dll").getFullPathName();
-            auto* module = dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+            auto* module = dlopen (modulePath (variant).toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
             if (module == nullptr)
                 return -1;
             auto count = reinterpret_cast<int (*) (int)> (dlsym (module, "FixtureCount"));
@@ -217,7 +257,7 @@ TEST_F (DemuxLoaderTest, ARefusingModuleThatIsReplacedIsPickedUpByTheNextGraph)
 //==============================================================================
 TEST_F (DemuxLoaderTest, AFailureWithoutAnErrorNumberIsNoSuccess)
 {
-    const auto path = juce::File (demuxFolder ("good")).getChildFile ("mp4demux.dll").getFullPathName();
+    const auto path = modulePath ("good");
     QKComPtr<IUnknown> object;
 
     failLoadWithoutError = true;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -26,6 +28,30 @@ namespace VideoTest
     {
         const auto path = fixture (name);
         return std::wstring (path.begin(), path.end());   // the fixture paths are ASCII
+    }
+
+    Watchdog::Watchdog (int seconds, std::string what)
+        : thread ([this, seconds, what = std::move (what)]
+          {
+              std::unique_lock<std::mutex> l (lock);
+              if (! finished.wait_for (l, std::chrono::seconds (seconds), [this] { return done; }))
+              {
+                  std::fprintf (stderr, "Still blocked after %d s: %s\n", seconds, what.c_str());
+                  std::fflush (stderr);
+                  std::abort();
+              }
+          })
+    {
+    }
+
+    Watchdog::~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> g (lock);
+            done = true;
+        }
+        finished.notify_all();
+        thread.join();
     }
 
     bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs)

@@ -2,9 +2,12 @@
 
 #include <directshow/DirectShowStandIn.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 // Helpers for the video tests: fixture paths, driving the stand-in message loop, a plain
 // window to draw into, and reading back what is on screen in a window.
@@ -15,6 +18,21 @@ namespace VideoTest
     std::string nameOf (const std::string& text);
     std::wstring wideFixture (const std::string& name);
     std::string demuxFolder (const std::string& variant);
+
+    /** Ends the test program with a message unless it is destroyed within the time given: for a
+        step that, when it goes wrong, never gives the thread back. */
+    class Watchdog
+    {
+    public:
+        Watchdog (int seconds, std::string what);
+        ~Watchdog();
+
+    private:
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        std::thread thread;
+    };
 
     /** Turns the stand-in loop until the condition holds; false when it did not in time. */
     bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000);

@@ -121,6 +121,22 @@ TEST_F (VideoPlayerTest, WithAutoplayTheStopButtonShowsAtOnce)
     EXPECT_NE (bar->lblTime->getText(), "0:00:00:00");
 }
 
+TEST_F (VideoPlayerTest, AnMpegTsWithASingleKeyframeLoadsAndSteps)
+{
+    load ("onekey.ts");
+    ASSERT_TRUE (player->isLoaded());
+    EXPECT_FALSE (player->getErrorLabel()->isVisible());
+    EXPECT_EQ (bar->lblLength->getText(), "0:00:02:00");
+
+    auto* native = static_cast<QKDirectShowComponent*> (player->getVideoComponent()->getImpl()->getComponent())->getNativeWindowHandle();
+    ASSERT_TRUE (runLoopUntil ([&] { return frameNumberShown (native) == 0; }));
+
+    for (int i = 0; i < 3; ++i)
+        click (*bar->btnNextFrame);
+    EXPECT_EQ (bar->lblTime->getText(), "0:00:00:03");
+    ASSERT_TRUE (runLoopUntil ([&] { return frameNumberShown (native) == 3; }));
+}
+
 struct Unplayable
 {
     const char* file;
@@ -274,6 +290,48 @@ TEST_F (VideoPlayerTest, AtTheEndWithoutLoopingThePlayButtonComesBack)
     EXPECT_FALSE (playing());
     EXPECT_EQ (bar->lblTime->getText(), "0:00:02:00");
     EXPECT_NEAR (bar->timeSlider->getValue(), 1.0, 1e-9);
+}
+
+TEST_F (VideoPlayerTest, PlayAtTheEndWithoutLoopingEndsAgainAtOnce)
+{
+    load ("pattern320.mp4");
+    player->getVideoComponent()->setPosition (1.8);
+    click (*bar->btnPlay);
+    ASSERT_TRUE (runLoopUntil ([this] { return bar->btnPlay->isVisible(); }, 3000));
+
+    // The movie starts and ends at once: the stop button shows, then the play button comes back.
+    click (*bar->btnPlay);
+    EXPECT_TRUE (bar->btnStop->isVisible());
+    ASSERT_TRUE (runLoopUntil ([this] { return bar->btnPlay->isVisible(); }, 1000));
+    EXPECT_FALSE (playing());
+    EXPECT_EQ (bar->lblTime->getText(), "0:00:02:00");
+    EXPECT_NEAR (bar->timeSlider->getValue(), 1.0, 1e-9);
+}
+
+TEST_F (VideoPlayerTest, AMovieThatCannotAdvanceStopsAtItsEndEvenWhenLooping)
+{
+    // Duration 0: rewound, it would end again at once, for ever.
+    PreviewSettings::loopPlayback = true;
+    PreviewSettings::autoPlay = true;
+    Watchdog watchdog (30, "the message thread never came back from a movie of duration 0");
+    A_Time none;
+    none.value = 0;
+    none.scale = 25;
+    load ("still.mjpeg", 25.0, none);
+    ASSERT_TRUE (player->isLoaded());
+    ASSERT_TRUE (runLoopUntil ([this] { return bar->btnPlay->isVisible(); }, 2000));
+    EXPECT_FALSE (playing());
+
+    // The player stays usable: Play ends again, once, without a rewind.
+    DirectShowStandIn::clearCallLog();
+    click (*bar->btnPlay);
+    ASSERT_TRUE (runLoopUntil ([this] { return bar->btnPlay->isVisible(); }, 2000));
+    runLoopFor (200);
+    EXPECT_FALSE (playing());
+    EXPECT_EQ (DirectShowStandIn::callCount ("IMediaEvent::FreeEventParams"), 1);
+    EXPECT_EQ (DirectShowStandIn::callCount ("IMediaPosition::put_CurrentPosition"), 0);
+    EXPECT_EQ (bar->lblTime->getText(), "0:00:00:00");
+    EXPECT_EQ (bar->timeSlider->getValue(), 0.0);
 }
 
 TEST_F (VideoPlayerTest, WithLoopingPlaybackGoesOn)

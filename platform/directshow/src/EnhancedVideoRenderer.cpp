@@ -11,10 +11,15 @@ extern "C"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
-#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -33,6 +38,8 @@ namespace dsi
             static auto* p = new std::map<HWND, DirectShowStandIn::Presentation>();
             return *p;
         }
+
+        std::atomic<int> wakeCount { 0 };
 
         //==============================================================================
         // X errors on the renderers' own connections (a window destroyed while its picture is
@@ -91,20 +98,25 @@ namespace dsi
 
         //==============================================================================
         /** The renderer's drawing side: window, rectangles and the connected stream, drawn on a
-            thread of its own. */
+            thread of its own. The thread sleeps until there is work: a change made through the
+            renderer, a change of the graph's clock, the next frame of a running movie, or an X
+            event of the window (an exposure brings a lost picture back). */
         class Presenter
         {
         public:
-            Presenter() : thread ([this] { run(); }) {}
+            Presenter() : wakeFd (eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK)), thread ([this] { run(); }) {}
 
             ~Presenter()
             {
+                disconnect();
                 {
                     std::lock_guard<std::mutex> g (lock);
                     quit = true;
                 }
-                wake.notify_all();
+                signal();
                 thread.join();
+                if (wakeFd >= 0)
+                    close (wakeFd);
             }
 
             void setWindow (HWND w)                { update ([&] { window = w; }); }
@@ -117,14 +129,19 @@ namespace dsi
 
             void connect (std::shared_ptr<MediaSource> s, std::shared_ptr<GraphClock> c)
             {
-                update ([&] { source = std::move (s); clock = std::move (c); });
+                disconnect();
+                const int listener = c != nullptr ? c->addListener ([this] { signal(); }) : 0;
+                update ([&] { source = std::move (s); clock = std::move (c); clockListener = listener; });
             }
 
             void disconnect()
             {
                 std::shared_ptr<MediaSource> s;
                 std::shared_ptr<GraphClock> c;
-                update ([&] { std::swap (s, source); std::swap (c, clock); });
+                int listener = 0;
+                update ([&] { std::swap (s, source); std::swap (c, clock); std::swap (listener, clockListener); });
+                if (c != nullptr)
+                    c->removeListener (listener);
             }
 
             MFVideoNormalizedRect getSource()   { std::lock_guard<std::mutex> g (lock); return sourceRect; }
@@ -152,14 +169,21 @@ namespace dsi
                     change();
                     dirty = true;
                 }
-                wake.notify_all();
+                signal();
             }
 
+            /** Wakes the drawing thread; takes no lock, so the clock may call it under its own. */
+            void signal()
+            {
+                const std::uint64_t one = 1;
+                [[maybe_unused]] auto written = write (wakeFd, &one, sizeof (one));
+            }
+
+            void waitForWork (Display*, int timeoutMs);
             void run();
             bool draw (Display*, HWND, const RECT& dest, DWORD mode, DWORD borderColour, MediaSource&, AVFrame*);
 
             std::mutex lock;
-            std::condition_variable wake;
             bool quit = false, dirty = false;
             HWND window = nullptr;
             MFVideoNormalizedRect sourceRect { 0.0f, 0.0f, 1.0f, 1.0f };
@@ -168,11 +192,40 @@ namespace dsi
             DWORD border = 0;
             std::shared_ptr<MediaSource> source;
             std::shared_ptr<GraphClock> clock;
+            int clockListener = 0;
 
             SwsContext* scaler = nullptr;
             std::vector<uint8_t> pixels;
+            const int wakeFd;
             std::thread thread;
         };
+
+        /** Milliseconds until the frame after the current one falls due; -1 when none will (paused,
+            stopped, or no later frame within the movie). */
+        int untilNextFrame (const GraphClock::Snapshot& snap, double duration, double nextFrameTime)
+        {
+            if (snap.state != GraphClock::State::running || nextFrameTime < 0.0 || snap.position >= duration
+                 || ! (snap.rate > 0.0))
+                return -1;
+            const double ms = std::ceil ((nextFrameTime - snap.position) / snap.rate * 1000.0);
+            return (int) std::clamp (ms, 1.0, 60000.0);
+        }
+
+        void Presenter::waitForWork (Display* display, int timeoutMs)
+        {
+            // Events that Xlib has already read (while drawing) no longer show on the socket.
+            if (display != nullptr && XEventsQueued (display, QueuedAfterFlush) > 0)
+                timeoutMs = 0;
+            if (wakeFd < 0)   // nothing to be woken by: look now and then
+                timeoutMs = timeoutMs < 0 ? 10 : std::min (timeoutMs, 10);
+
+            pollfd fds[2] = { { wakeFd, POLLIN, 0 }, { display != nullptr ? ConnectionNumber (display) : -1, POLLIN, 0 } };
+            while (poll (fds, 2, timeoutMs) < 0 && errno == EINTR) {}
+
+            std::uint64_t signals = 0;
+            [[maybe_unused]] auto taken = read (wakeFd, &signals, sizeof (signals));
+            ++wakeCount;
+        }
 
         void Presenter::run()
         {
@@ -182,11 +235,14 @@ namespace dsi
             std::uint64_t lastSeek = ~(std::uint64_t) 0;
             std::shared_ptr<MediaSource> lastSource;
             double lastFrame = -1.0;
+            int timeoutMs = -1;
 
             for (;;)
             {
+                waitForWork (display, timeoutMs);
+                timeoutMs = -1;
+
                 std::unique_lock<std::mutex> l (lock);
-                wake.wait_for (l, std::chrono::milliseconds (10), [this] { return quit || dirty; });
                 if (quit)
                     break;
 
@@ -246,6 +302,8 @@ namespace dsi
                 }
                 if (s->advance (snap.position))
                     force = true;
+
+                timeoutMs = untilNextFrame (snap, c->getDuration(), s->nextFrameTime());
 
                 AVFrame* frame = s->currentFrame();
                 const double frameTime = s->currentFrameTime();
@@ -589,6 +647,8 @@ namespace dsi
         r->Release();
         return hr;
     }
+
+    int rendererWakeCount()   { return wakeCount.load(); }
 
     DirectShowStandIn::Presentation presentationOf (HWND window)
     {

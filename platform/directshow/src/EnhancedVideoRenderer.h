@@ -28,4 +28,5 @@ namespace dsi
     HRESULT createEnhancedVideoRenderer (REFIID riid, void** ppv);
 
     DirectShowStandIn::Presentation presentationOf (HWND window);
+    int rendererWakeCount();
 }

@@ -1,11 +1,13 @@
 // The graph's timeline: run state, position, rate and the completion of the movie. Shared by
 // the graph (which raises EC_COMPLETE) and the video renderer (which shows the frame of the
-// position), on any thread.
+// position and is told of every change), on any thread.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 
 namespace dsi
@@ -36,13 +38,17 @@ namespace dsi
         double getDuration() const noexcept   { return duration; }
         double position()                     { std::lock_guard<std::mutex> g (lock); return positionLocked(); }
 
+        /** A change of the run state. Starting to run clears the completion, as the renderers
+            do on Run: a movie run at its end completes again at once. */
         void setState (State s)
         {
             std::lock_guard<std::mutex> g (lock);
             base = positionLocked();
             baseTime = Clock::now();
+            if (s == State::running && state != State::running)
+                completed = false;
             state = s;
-            changed.notify_all();
+            changedLocked();
         }
 
         /** A seek: clamped to the movie, it clears the completion. */
@@ -54,7 +60,7 @@ namespace dsi
             baseTime = Clock::now();
             completed = false;
             ++seekCount;
-            changed.notify_all();
+            changedLocked();
         }
 
         void setRate (double r)
@@ -63,10 +69,26 @@ namespace dsi
             base = positionLocked();
             baseTime = Clock::now();
             rate = r;
-            changed.notify_all();
+            changedLocked();
         }
 
         double getRate()   { std::lock_guard<std::mutex> g (lock); return rate; }
+
+        /** Calls the listener after every change of state, position or rate, on the thread that
+            made it and under the clock's lock (so it must not call the clock). Answers the number
+            that removes it; once removeListener returns, the listener is not called any more. */
+        int addListener (std::function<void()> listener)
+        {
+            std::lock_guard<std::mutex> g (lock);
+            listeners[++lastListener] = std::move (listener);
+            return lastListener;
+        }
+
+        void removeListener (int id)
+        {
+            std::lock_guard<std::mutex> g (lock);
+            listeners.erase (id);
+        }
 
         /** Waits, on the graph's thread, until a running movie reaches its end; true then (the
             completion is recorded and the position stays at the end), false when asked to quit. */
@@ -77,6 +99,13 @@ namespace dsi
 
     private:
         using Clock = std::chrono::steady_clock;
+
+        void changedLocked()
+        {
+            changed.notify_all();
+            for (auto& l : listeners)
+                l.second();
+        }
 
         double positionLocked() const
         {
@@ -95,6 +124,8 @@ namespace dsi
         double seekPoint = 0.0;
         std::uint64_t seekCount = 0;
         bool completed = false;
+        std::map<int, std::function<void()>> listeners;
+        int lastListener = 0;
     };
 
     inline bool GraphClock::waitForCompletion (const bool& quit, std::unique_lock<std::mutex>& held)

@@ -165,11 +165,35 @@ namespace dsi
         if (decoder == nullptr)
             return false;
 
+        // A timestamp seek need not land on the keyframe before the time: without an index (MPEG-TS)
+        // it lands on a packet near it, which may lie past the keyframe it needs, and then nothing
+        // can be decoded up to the time. Such a seek starts further back, in the end from the
+        // start of the file, and decodes on to the frame.
         seconds = std::max (0.0, seconds);
-        const auto target = startPts + (int64_t) std::floor (seconds / timeBase);
-        if (av_seek_frame (format, videoStream, target, AVSEEK_FLAG_BACKWARD) < 0)
-            av_seek_frame (format, videoStream, startPts, AVSEEK_FLAG_BACKWARD);
+        if (seekNear (seconds) && decodeTo (seconds, false))
+            return true;
+        for (double back = 1.0; seconds - back > 0.0; back *= 2.0)
+            if (seekNear (seconds - back) && decodeTo (seconds, false))
+                return true;
+        return seekToStart() && decodeTo (seconds, true);
+    }
 
+    bool MediaSource::seekNear (double seconds)
+    {
+        const auto target = startPts + (int64_t) std::floor (seconds / timeBase);
+        return av_seek_frame (format, videoStream, target, AVSEEK_FLAG_BACKWARD) >= 0;
+    }
+
+    bool MediaSource::seekToStart()
+    {
+        // Byte 0 where the format can read from any byte; an indexed format's first keyframe otherwise.
+        if ((format->iformat->flags & AVFMT_NO_BYTE_SEEK) == 0 && av_seek_frame (format, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+            return true;
+        return av_seek_frame (format, videoStream, startPts, AVSEEK_FLAG_BACKWARD) >= 0;
+    }
+
+    bool MediaSource::decodeTo (double seconds, bool fromStart)
+    {
         avcodec_flush_buffers (decoder);
         draining = ended = false;
         haveCurrent = haveNext = false;
@@ -178,6 +202,14 @@ namespace dsi
         double t = 0.0;
         while (readFrame (scratch, t))
         {
+            // The first picture after the time: the seek landed too late (only from the start
+            // is that the movie's own first picture).
+            if (! haveCurrent && ! fromStart && t > seconds + epsilon)
+            {
+                av_frame_unref (scratch);
+                return false;
+            }
+
             std::swap (current, scratch);
             av_frame_unref (scratch);
             currentTime = t;

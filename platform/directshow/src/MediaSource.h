@@ -47,6 +47,11 @@ namespace dsi
 
     private:
         MediaSource() = default;
+        bool seekNear (double seconds);
+        bool seekToStart();
+        /** Decodes from where the demuxer stands to the frame shown for a seek to s; false when no
+            frame came, or (unless decoding from the start) the first came after s. */
+        bool decodeTo (double seconds, bool fromStart);
         bool readFrame (AVFrame* into, double& time);
         double frameTime (const AVFrame*);
 

@@ -324,4 +324,6 @@ namespace DirectShowStandIn
     {
         return dsi::presentationOf (window);
     }
+
+    int rendererWakeCount()   { return dsi::rendererWakeCount(); }
 }

@@ -48,4 +48,10 @@ namespace DirectShowStandIn
         uint32_t centrePixel = 0;     // 0xRRGGBB of the picture's centre as it was sent to the window
     };
     GLANCEWAY_DSHOW_API Presentation presentation (HWND window);
+
+    /** How many times the video renderers' drawing threads have woken up so far, all renderers
+        together. A renderer wakes for work only: a change of its window, picture or stream, a
+        change of the graph's clock, a frame that falls due while running, or an X event of its
+        window. */
+    GLANCEWAY_DSHOW_API int rendererWakeCount();
 }

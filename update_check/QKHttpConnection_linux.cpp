@@ -1,0 +1,331 @@
+// QKHttpConnection on Linux: libcurl's multi interface, driven on the reading thread. JUCE's own
+// curl stream cannot be used here: its cancel() frees the transfer but leaves the reading thread
+// inside select() until curl's next deadline, which while connecting is the whole connection
+// time-out. Here every wait is curl_multi_poll, which cancel() wakes at once (curl_multi_wakeup).
+#include "QKHttpConnection.h"
+
+#if JUCE_LINUX
+
+#include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+    // curl_multi_init may initialise libcurl, which older versions do not do thread-safely.
+    std::mutex& curlInitialisationLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    /** libcurl looks names up on a thread of its own and leaves that thread to finish by itself
+        when a transfer is stopped meanwhile; it then runs libcurl's code once more. libcurl is
+        kept loaded for the life of the process, so that such a thread never returns into code
+        that was unloaded with the module. */
+    void keepLibcurlLoaded()
+    {
+        static std::once_flag once;
+
+        std::call_once (once, []
+        {
+            Dl_info info {};
+
+            if (::dladdr ((void*) &curl_multi_init, &info) != 0 && info.dli_fname != nullptr)
+                ::dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        });
+    }
+
+    /** The parameters form-encoded as JUCE encodes them for a POST body. */
+    juce::String formEncodedParameters (const juce::URL& url)
+    {
+        juce::String text;
+        const auto& names = url.getParameterNames();
+        const auto& values = url.getParameterValues();
+
+        for (int i = 0; i < names.size(); ++i)
+        {
+            if (i > 0)
+                text << '&';
+
+            text << juce::URL::addEscapeChars (names[i], true);
+
+            if (values[i].isNotEmpty())
+                text << '=' << juce::URL::addEscapeChars (values[i], true);
+        }
+
+        return text;
+    }
+}
+
+//==============================================================================
+struct QKHttpConnection::Native
+{
+    Native (const QKHttpRequest& request, int timeoutMs)
+    {
+        keepLibcurlLoaded();
+
+        {
+            const std::lock_guard<std::mutex> guard (curlInitialisationLock());
+            multi = curl_multi_init();
+        }
+
+        easy = curl_easy_init();
+
+        ready = multi != nullptr && easy != nullptr
+                 && configure (request, timeoutMs)
+                 && curl_multi_add_handle (multi, easy) == CURLM_OK;
+    }
+
+    ~Native()
+    {
+        if (ready)
+            curl_multi_remove_handle (multi, easy);
+
+        if (easy != nullptr)
+            curl_easy_cleanup (easy);
+
+        curl_slist_free_all (requestHeaders);
+
+        const std::lock_guard<std::mutex> guard (curlInitialisationLock());
+
+        if (multi != nullptr)
+            curl_multi_cleanup (multi);
+    }
+
+    bool configure (const QKHttpRequest& request, int timeoutMs)
+    {
+        // As JUCE's stream does it: a POST sends the parameters (and any post data of the
+        // address) as its body, with JUCE's two header fields.
+        const auto& extraBody = request.address.getPostDataAsMemoryBlock();
+        const bool post = request.usePost || ! extraBody.isEmpty();
+
+        address = request.address.toString (! request.usePost).toStdString();
+
+        if (post)
+        {
+            {
+                juce::MemoryOutputStream body (postData, false);
+
+                if (request.usePost)
+                    body << formEncodedParameters (request.address);
+
+                body << extraBody;
+            }
+
+            requestHeaders = curl_slist_append (requestHeaders, "Content-Type: application/x-www-form-urlencoded");
+            const auto length = "Content-length: " + std::to_string (postData.getSize());
+            requestHeaders = curl_slist_append (requestHeaders, length.c_str());
+
+            if (requestHeaders == nullptr)
+                return false;
+        }
+
+        const auto* version = curl_version_info (CURLVERSION_NOW);
+        userAgent = std::string ("curl/") + (version != nullptr ? version->version : "");
+
+        bool ok = curl_easy_setopt (easy, CURLOPT_URL, address.c_str()) == CURLE_OK
+               && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+               && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
+               && curl_easy_setopt (easy, CURLOPT_MAXREDIRS, 5L) == CURLE_OK
+               && curl_easy_setopt (easy, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK
+               && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &Native::onBody) == CURLE_OK
+               && curl_easy_setopt (easy, CURLOPT_WRITEDATA, this) == CURLE_OK
+               && curl_easy_setopt (easy, CURLOPT_HEADERFUNCTION, &Native::onHeader) == CURLE_OK
+               && curl_easy_setopt (easy, CURLOPT_HEADERDATA, this) == CURLE_OK;
+
+        if (ok && post)
+            ok = curl_easy_setopt (easy, CURLOPT_POST, 1L) == CURLE_OK
+              && curl_easy_setopt (easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) postData.getSize()) == CURLE_OK
+              && curl_easy_setopt (easy, CURLOPT_POSTFIELDS, postData.isEmpty() ? "" : postData.getData()) == CURLE_OK
+              && curl_easy_setopt (easy, CURLOPT_HTTPHEADER, requestHeaders) == CURLE_OK;
+
+        // A time-out of 0 would mean none at all to curl.
+        if (ok && timeoutMs > 0)
+            ok = curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, (long) timeoutMs) == CURLE_OK
+              && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 100L) == CURLE_OK
+              && curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, ((long) timeoutMs + 999) / 1000) == CURLE_OK;
+
+        return ok;
+    }
+
+    /** Lets curl work until the condition holds, the exchange has ended or it was cancelled.
+        Each wait lasts until the sockets are ready, curl's own next deadline or a cancel. */
+    template <typename Condition>
+    void runUntil (Condition&& isMet)
+    {
+        while (! cancelled.load())
+        {
+            int running = 0;
+
+            if (curl_multi_perform (multi, &running) != CURLM_OK)
+            {
+                broken = true;
+                return;
+            }
+
+            int left = 0;
+
+            while (auto* message = curl_multi_info_read (multi, &left))
+            {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                {
+                    result = message->data.result;
+                    done = true;
+                }
+            }
+
+            if (done || isMet())
+                return;
+
+            if (curl_multi_poll (multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+            {
+                broken = true;
+                return;
+            }
+        }
+    }
+
+    bool hasFailed() const
+    {
+        return ! ready || broken || cancelled.load() || (done && result != CURLE_OK);
+    }
+
+    static size_t onBody (char* data, size_t size, size_t count, void* user)
+    {
+        auto& self = *static_cast<Native*> (user);
+        const auto numBytes = size * count;
+        self.pending.insert (self.pending.end(), data, data + numBytes);
+        self.bodyStarted = true;
+        return numBytes;
+    }
+
+    static size_t onHeader (char* data, size_t size, size_t count, void* user)
+    {
+        auto& self = *static_cast<Native*> (user);
+        const auto numBytes = size * count;
+        const auto line = juce::String::fromUTF8 (data, (int) numBytes).trimEnd();
+
+        // Each response (a redirect, an interim "100 Continue") starts with its status line;
+        // only the last one's fields are kept.
+        if (line.startsWithIgnoreCase ("HTTP/") && ! line.containsChar (':'))
+            self.headerLines.clear();
+        else if (line.isNotEmpty())
+            self.headerLines.add (line);
+
+        return numBytes;
+    }
+
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* requestHeaders = nullptr;   // curl keeps pointers to these and to postData
+    std::string address, userAgent;
+    juce::MemoryBlock postData;
+    bool ready = false;
+
+    // The reading thread's alone.
+    std::vector<char> pending;
+    size_t pendingStart = 0;
+    juce::StringArray headerLines;
+    bool bodyStarted = false, done = false, broken = false;
+    CURLcode result = CURLE_OK;
+
+    std::atomic<bool> cancelled { false };
+};
+
+//==============================================================================
+QKHttpConnection::QKHttpConnection (const QKHttpRequest& request, int timeoutMs)
+    : native (std::make_unique<Native> (request, timeoutMs))
+{
+}
+
+QKHttpConnection::~QKHttpConnection() = default;
+
+bool QKHttpConnection::open()
+{
+    if (! native->ready)
+        return false;
+
+    native->runUntil ([this] { return native->bodyStarted; });
+    return ! native->hasFailed() && (native->bodyStarted || native->done);
+}
+
+int QKHttpConnection::read (void* buffer, int maxBytes)
+{
+    auto& n = *native;
+
+    if (! n.ready || maxBytes <= 0)
+        return 0;
+
+    if (n.pendingStart == n.pending.size())
+    {
+        n.pending.clear();
+        n.pendingStart = 0;
+        n.runUntil ([&n] { return ! n.pending.empty(); });
+    }
+
+    const auto numBytes = juce::jmin ((size_t) maxBytes, n.pending.size() - n.pendingStart);
+
+    if (numBytes == 0 || n.cancelled.load())
+        return 0;
+
+    std::memcpy (buffer, n.pending.data() + n.pendingStart, numBytes);
+    n.pendingStart += numBytes;
+    return (int) numBytes;
+}
+
+bool QKHttpConnection::hasFailed() const
+{
+    return native->hasFailed();
+}
+
+int QKHttpConnection::getStatusCode() const
+{
+    long code = 0;
+
+    if (native->easy == nullptr || curl_easy_getinfo (native->easy, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK)
+        return 0;
+
+    return (int) code;
+}
+
+juce::StringPairArray QKHttpConnection::getResponseHeaders() const
+{
+    juce::StringPairArray fields;
+
+    for (const auto& line : native->headerLines)
+    {
+        const auto key = line.upToFirstOccurrenceOf (":", false, false).trim();
+        const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
+        const auto previous = fields[key];
+
+        fields.set (key, previous.isNotEmpty() ? previous + "," + value : value);
+    }
+
+    return fields;
+}
+
+juce::int64 QKHttpConnection::getTotalLength() const
+{
+    curl_off_t length = -1;
+
+    if (native->easy == nullptr
+         || curl_easy_getinfo (native->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+        return -1;
+
+    return (juce::int64) length;
+}
+
+void QKHttpConnection::cancel()
+{
+    native->cancelled = true;
+
+    if (native->multi != nullptr)
+        curl_multi_wakeup (native->multi);
+}
+
+#endif
