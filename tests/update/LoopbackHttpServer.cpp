@@ -37,6 +37,18 @@ namespace
         WSAPOLLFD p { (SOCKET) fd, POLLRDNORM, 0 };
         return ::WSAPoll (&p, 1, timeoutMs) > 0;
     }
+    int openNonBlockingSocket()
+    {
+        const int fd = openSocket();
+        u_long nonBlocking = 1;
+        ::ioctlsocket ((SOCKET) fd, FIONBIO, &nonBlocking);
+        return fd;
+    }
+    bool waitWritable (int fd, int timeoutMs)
+    {
+        WSAPOLLFD p { (SOCKET) fd, POLLWRNORM, 0 };
+        return ::WSAPoll (&p, 1, timeoutMs) > 0;
+    }
     constexpr int noSignal = 0;
    #else
     int openSocket()              { return ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
@@ -46,6 +58,12 @@ namespace
     bool waitReadable (int fd, int timeoutMs)
     {
         pollfd p { fd, POLLIN, 0 };
+        return ::poll (&p, 1, timeoutMs) > 0;
+    }
+    int openNonBlockingSocket()   { return ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+    bool waitWritable (int fd, int timeoutMs)
+    {
+        pollfd p { fd, POLLOUT, 0 };
         return ::poll (&p, 1, timeoutMs) > 0;
     }
     constexpr int noSignal = MSG_NOSIGNAL;
@@ -300,13 +318,11 @@ StalledLoopbackPort::StalledLoopbackPort (Mode mode)
 
     for (int i = 0; i < 16; ++i)
     {
-        const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int fd = openNonBlockingSocket();
         fillers.push_back (fd);
         ::connect (fd, (sockaddr*) &address, sizeof (address));
 
-        pollfd p { fd, POLLOUT, 0 };
-
-        if (::poll (&p, 1, 200) <= 0)
+        if (! waitWritable (fd, 200))
             return;
     }
 
@@ -316,9 +332,9 @@ StalledLoopbackPort::StalledLoopbackPort (Mode mode)
 StalledLoopbackPort::~StalledLoopbackPort()
 {
     for (auto fd : fillers)
-        ::close (fd);
+        closeSocket (fd);
 
-    ::close (listener);
+    closeSocket (listener);
 }
 
 std::string StalledLoopbackPort::url (const std::string& path) const
