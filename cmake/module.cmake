@@ -1,6 +1,13 @@
-# Glanceway.aex: the shared object the host loads. JUCE and the product code are linked in with
-# hidden symbols; the version script lets only EntryPointFunc out, and --no-undefined makes a
-# missing library a link error rather than a failed dlopen.
+# Glanceway.aex: the module the host loads. JUCE and the product code are linked in; only
+# EntryPointFunc leaves it. The registration resource is the same 142 bytes on both platforms
+# (resources/GlancewayPiPL.cpp): an ELF section on Linux, a "PIPL" resource on Windows.
+if(WIN32)
+    include(cmake/module_windows.cmake)
+    return()
+endif()
+
+# Linux: a shared object with hidden symbols; the version script lets only EntryPointFunc out, and
+# --no-undefined makes a missing library a link error rather than a failed dlopen.
 add_library(Glanceway MODULE
     preview_panel/GlancewayEntryPoint.cpp
     resources/GlancewayPiPL.cpp)

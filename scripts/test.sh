@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test under
-# them, on an X display of its own when there is none.
+# them, on an X display of its own when there is none; then the Windows part: the Windows module and
+# its test programs, run under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +14,5 @@ cmake --build "$build_dir" -j"$(nproc)"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_odr_violation=0:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 bash scripts/with-display.sh ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300
+
+GLANCEWAY_LINUX_MODULE="$build_dir/Glanceway.aex" bash scripts/test-windows.sh

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <directshow/dshow.h>
+#include "DirectShowInterface.h"
 
 #include <utility>
 

@@ -15,6 +15,13 @@ namespace
         return GetModuleHandleA (nullptr);
     }
 
+    /** A registered class atom as the class name of the wide calls (MAKEINTATOM gives the narrow
+        form unless the whole build is UNICODE). */
+    LPCWSTR classNameOf (ATOM atom)
+    {
+        return (LPCWSTR) MAKEINTATOM (atom);
+    }
+
     juce::ComponentPeer* getTopLevelPeer (juce::Component& c)
     {
         auto* top = c.getTopLevelComponent();
@@ -100,7 +107,7 @@ public:
     ~NativeWindowClass() override
     {
         if (atom != 0)
-            UnregisterClassW (MAKEINTATOM (atom), getModuleInstance());
+            UnregisterClassW (classNameOf (atom), getModuleInstance());
         instance = nullptr;
     }
 
@@ -168,7 +175,7 @@ public:
         if (windowClass.atom == 0)
             return;
 
-        hwnd = CreateWindowExW (0, MAKEINTATOM (windowClass.atom), L"", WS_CHILD, 0, 0, 0, 0,
+        hwnd = CreateWindowExW (0, classNameOf (windowClass.atom), L"", WS_CHILD, 0, 0, 0, 0,
                                 parent, nullptr, getModuleInstance(), nullptr);
         if (hwnd != nullptr)
         {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <win32/windows.h>
+#include "AEWindows.h"
 
 #include <memory>
 

@@ -47,4 +47,28 @@ namespace QKDirectShowHelpers
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EVR)
     };
+
+   #if QK_DIRECTSHOW_HAS_VMR7
+    /** The Video Mixing Renderer 7 in windowless mode, driven through its windowless control: the
+        older renderer, kept beside the EVR. The context never selects it.
+    */
+    class VMR7 : public VideoRenderer
+    {
+    public:
+        VMR7() = default;
+        ~VMR7() override = default;
+
+        HRESULT create (IGraphBuilder* graph, QKComPtr<IBaseFilter>& rendererFilter, HWND window) override;
+        void setVideoWindow (HWND window) override;
+        void setVideoPosition (HWND window, int videoWidth, int videoHeight) override;
+        void repaintVideo (HWND window, HDC dc) override;
+        void displayModeChanged() override;
+        HRESULT getVideoSize (int& width, int& height) override;
+
+    private:
+        QKComPtr<IVMRWindowlessControl> windowlessControl;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VMR7)
+    };
+   #endif
 }

@@ -4,7 +4,7 @@
 #include "VideoControlsComponent.h"
 #include "VideoPlayerDelegate.h"
 
-#include <aegp/AEGP.h>
+#include "AEGPInterface.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <aegp/AEGP.h>
+#include "AEGPInterface.h"
 #include <juce_core/juce_core.h>
 
 /*  Timecode arithmetic for the players' position and length labels: seconds to a frame count at a

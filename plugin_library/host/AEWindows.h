@@ -1,5 +1,12 @@
 #pragma once
 
-// The Win32 calls the library makes. A Windows build includes <windows.h>; this build includes the
-// Linux stand-in, which keeps the same names, numbers and behaviour.
-#include <win32/windows.h>
+// The Win32 calls the library makes. The Windows build includes <windows.h>; the Linux build
+// includes the stand-in, which keeps the same names, numbers and behaviour.
+#ifdef _WIN32
+ #ifndef NOMINMAX
+  #define NOMINMAX   // std::min and std::max, not the macros
+ #endif
+ #include <windows.h>
+#else
+ #include <win32/windows.h>
+#endif

@@ -2,7 +2,7 @@
 //
 //   update_logo.png   128 x 128 RGBA, the software-update dialog's picture (drawn scaled to 57 x 58)
 //   about_logo.jpg    150 x 251 baseline JPEG, the About box's picture (drawn at its own size)
-//   GlancewayLogos.h / GlancewayLogos.cpp
+//   GlancewayLogos.cpp                (the arrays GlancewayLogos.h declares)
 //
 // The build runs it into its own folder (resources/logos/CMakeLists.txt) and embeds what it wrote;
 // the copies of the two pictures beside this file are for looking at and are refreshed with
@@ -189,18 +189,6 @@ int main (int argc, char** argv)
     if (updateLogo.isEmpty() || aboutLogo.isEmpty())
         return 1;
 
-    juce::String header;
-    header << "#pragma once\n\n"
-           << "// Written by resources/logos/make_logos.cpp; do not edit.\n"
-           << "namespace GlancewayLogos\n{\n"
-           << "    /** The software-update dialog's logo: 128 x 128 RGBA PNG. */\n"
-           << "    extern const unsigned char updateLogoPng[];\n"
-           << "    extern const int updateLogoPngSize;\n\n"
-           << "    /** The About box's logo: 150 x 251 baseline JPEG. */\n"
-           << "    extern const unsigned char aboutLogoJpg[];\n"
-           << "    extern const int aboutLogoJpgSize;\n"
-           << "}\n";
-
     juce::String cpp;
     cpp << "// Written by resources/logos/make_logos.cpp; do not edit.\n"
         << "#include \"GlancewayLogos.h\"\n\n"
@@ -211,7 +199,6 @@ int main (int argc, char** argv)
 
     const bool written = folder.getChildFile ("update_logo.png").replaceWithData (updateLogo.getData(), updateLogo.getSize())
                       && folder.getChildFile ("about_logo.jpg").replaceWithData (aboutLogo.getData(), aboutLogo.getSize())
-                      && folder.getChildFile ("GlancewayLogos.h").replaceWithText (header, false, false, "\n")
                       && folder.getChildFile ("GlancewayLogos.cpp").replaceWithText (cpp, false, false, "\n");
 
     return written ? 0 : 1;

@@ -1,11 +1,16 @@
 #include "LoopbackHttpServer.h"
 
-#include <arpa/inet.h>
+#ifdef _WIN32
+ #include <winsock2.h>
+ #include <ws2tcpip.h>
+#else
+ #include <arpa/inet.h>
+ #include <netinet/in.h>
+ #include <poll.h>
+ #include <sys/socket.h>
+ #include <unistd.h>
+#endif
 #include <chrono>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,15 +20,64 @@ namespace
 {
     using Clock = std::chrono::steady_clock;
 
+    // The few socket calls that differ between POSIX and Winsock.
+   #ifdef _WIN32
+    struct WinsockStartup
+    {
+        WinsockStartup()  { WSADATA data; WSAStartup (MAKEWORD (2, 2), &data); }
+        ~WinsockStartup() { WSACleanup(); }
+    };
+
+    int openSocket()              { static WinsockStartup startup; return (int) ::socket (AF_INET, SOCK_STREAM, 0); }
+    int acceptConnection (int fd) { return (int) ::accept ((SOCKET) fd, nullptr, nullptr); }
+    void closeSocket (int fd)     { ::closesocket ((SOCKET) fd); }
+    void shutdownSending (int fd) { ::shutdown ((SOCKET) fd, SD_SEND); }
+    bool waitReadable (int fd, int timeoutMs)
+    {
+        WSAPOLLFD p { (SOCKET) fd, POLLRDNORM, 0 };
+        return ::WSAPoll (&p, 1, timeoutMs) > 0;
+    }
+    int openNonBlockingSocket()
+    {
+        const int fd = openSocket();
+        u_long nonBlocking = 1;
+        ::ioctlsocket ((SOCKET) fd, FIONBIO, &nonBlocking);
+        return fd;
+    }
+    bool waitWritable (int fd, int timeoutMs)
+    {
+        WSAPOLLFD p { (SOCKET) fd, POLLWRNORM, 0 };
+        return ::WSAPoll (&p, 1, timeoutMs) > 0;
+    }
+    constexpr int noSignal = 0;
+   #else
+    int openSocket()              { return ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+    int acceptConnection (int fd) { return ::accept4 (fd, nullptr, nullptr, SOCK_CLOEXEC); }
+    void closeSocket (int fd)     { ::close (fd); }
+    void shutdownSending (int fd) { ::shutdown (fd, SHUT_WR); }
+    bool waitReadable (int fd, int timeoutMs)
+    {
+        pollfd p { fd, POLLIN, 0 };
+        return ::poll (&p, 1, timeoutMs) > 0;
+    }
+    int openNonBlockingSocket()   { return ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+    bool waitWritable (int fd, int timeoutMs)
+    {
+        pollfd p { fd, POLLOUT, 0 };
+        return ::poll (&p, 1, timeoutMs) > 0;
+    }
+    constexpr int noSignal = MSG_NOSIGNAL;
+   #endif
+
     int bindLoopback (int& portOut)
     {
-        const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int fd = openSocket();
 
         if (fd < 0)
             throw std::runtime_error ("socket failed");
 
         const int yes = 1;
-        ::setsockopt (fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
+        ::setsockopt (fd, SOL_SOCKET, SO_REUSEADDR, (const char*) &yes, sizeof (yes));
 
         sockaddr_in address {};
         address.sin_family = AF_INET;
@@ -32,7 +86,7 @@ namespace
 
         if (::bind (fd, (sockaddr*) &address, sizeof (address)) != 0)
         {
-            ::close (fd);
+            closeSocket (fd);
             throw std::runtime_error ("bind failed");
         }
 
@@ -40,12 +94,6 @@ namespace
         ::getsockname (fd, (sockaddr*) &address, &length);
         portOut = ntohs (address.sin_port);
         return fd;
-    }
-
-    bool waitReadable (int fd, int timeoutMs)
-    {
-        pollfd p { fd, POLLIN, 0 };
-        return ::poll (&p, 1, timeoutMs) > 0;
     }
 
     std::string lower (std::string s)
@@ -70,7 +118,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
 {
     stopping = true;
     thread.join();
-    ::close (listener);
+    closeSocket (listener);
 }
 
 std::string LoopbackHttpServer::url (const std::string& path) const
@@ -116,7 +164,7 @@ int LoopbackHttpServer::unusedPort()
 {
     int p = 0;
     const int fd = bindLoopback (p);
-    ::close (fd);
+    closeSocket (fd);
     return p;
 }
 
@@ -130,13 +178,13 @@ void LoopbackHttpServer::run()
         if (! waitReadable (listener, 20))
             continue;
 
-        const int connection = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
+        const int connection = acceptConnection (listener);
 
         if (connection < 0)
             continue;
 
         serve (connection, served++);
-        ::close (connection);
+        closeSocket (connection);
     }
 }
 
@@ -217,7 +265,7 @@ void LoopbackHttpServer::serve (int connection, int index)
 
     for (size_t sent = 0; sent < r.bytes.size();)
     {
-        const auto n = ::send (connection, r.bytes.data() + sent, r.bytes.size() - sent, MSG_NOSIGNAL);
+        const auto n = ::send (connection, r.bytes.data() + sent, r.bytes.size() - sent, noSignal);
 
         if (n <= 0)
             return;
@@ -247,7 +295,7 @@ void LoopbackHttpServer::serve (int connection, int index)
         }
     }
 
-    ::shutdown (connection, SHUT_WR);
+    shutdownSending (connection);
 }
 
 //==============================================================================
@@ -270,13 +318,11 @@ StalledLoopbackPort::StalledLoopbackPort (Mode mode)
 
     for (int i = 0; i < 16; ++i)
     {
-        const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const int fd = openNonBlockingSocket();
         fillers.push_back (fd);
         ::connect (fd, (sockaddr*) &address, sizeof (address));
 
-        pollfd p { fd, POLLOUT, 0 };
-
-        if (::poll (&p, 1, 200) <= 0)
+        if (! waitWritable (fd, 200))
             return;
     }
 
@@ -286,9 +332,9 @@ StalledLoopbackPort::StalledLoopbackPort (Mode mode)
 StalledLoopbackPort::~StalledLoopbackPort()
 {
     for (auto fd : fillers)
-        ::close (fd);
+        closeSocket (fd);
 
-    ::close (listener);
+    closeSocket (listener);
 }
 
 std::string StalledLoopbackPort::url (const std::string& path) const

@@ -47,6 +47,14 @@ namespace
         EventRecorder recorder;
     };
 
+    // The operating-system number ("ost") of the machine the tests run on: 0 off Windows; the
+    // Windows build's tests run under Wine, which presents itself as Windows 10.
+   #ifdef _WIN32
+    constexpr int thisMachineOst = 16650;
+   #else
+    constexpr int thisMachineOst = 0;
+   #endif
+
     const std::string goodReply = R"({"success":true,"result":{"plugin":{"updateRequired":true,"newVersion":"1.2.0",)"
                                   R"("url":"https://updates.glanceway.example/download/1.2.0","releaseNotes":"Faster previews.\nFixes."}}})";
 
@@ -73,7 +81,7 @@ TEST_F (UpdateCheckTest, RequestIsAFormPostWithItsParametersInOrder)
     EXPECT_EQ (request.method, "POST");
     EXPECT_EQ (request.path, "/api/v1/update-check");
     EXPECT_EQ (request.headers["content-type"], "application/x-www-form-urlencoded");
-    EXPECT_EQ (request.body, "v=1.1.0&product=glanceway-ae&os=win&ost=0&aev=13.5");
+    EXPECT_EQ (request.body, "v=1.1.0&product=glanceway-ae&os=win&ost=" + std::to_string (thisMachineOst) + "&aev=13.5");
     EXPECT_EQ (request.headers["content-length"], std::to_string (request.body.size()));
 }
 
@@ -233,7 +241,7 @@ TEST (UpdateCheckOperatingSystem, OldWindowsNumbersAndZeroForTheRest)
     for (const auto& [type, number] : cases)
         EXPECT_EQ (QKAppWebservice::getOperatingSystemNumber (type), number) << "type " << (int) type;
 
-    EXPECT_EQ (QKAppWebservice::getOperatingSystemNumber (OS::getOperatingSystemType()), 0);   // this machine
+    EXPECT_EQ (QKAppWebservice::getOperatingSystemNumber (OS::getOperatingSystemType()), thisMachineOst);
 }
 
 TEST (PluginVersionText, StagesAndBuilds)
