@@ -1,4 +1,3 @@
-#include "BareXDisplay.h"
 #include "PixelExpectations.h"
 
 using namespace juce;
@@ -16,7 +15,6 @@ namespace
     {
         FocusWindow()
         {
-            prepareBareXDisplay();
             setBounds (10, 10, 120, 40);
             addToDesktop (0);
             setVisible (true);
