@@ -2,6 +2,7 @@
 
 #include "AELookAndFeel.h"
 #include "BareXServer.h"
+#include "ExpectedColours.h"
 #include "HostSchemes.h"
 
 #include <climits>
