@@ -10,9 +10,6 @@ namespace
         static juce::String address;
         return address;
     }
-
-    // Cleared by the first start-up request after the module was loaded.
-    bool startupCheckPending = true;
 }
 
 QKAppWebservice::~QKAppWebservice() = default;

@@ -37,4 +37,9 @@ public:
 
 private:
     QKAppWebservice() = default;
+
+    // Cleared by the first start-up call after the module was loaded.
+    bool startupCheckPending = true;
+
+    friend class QKAppWebserviceInspector;  // in-process tests play a fresh load of the module
 };

@@ -148,9 +148,31 @@ bool AudioPlayerComponent::loadIntoTransport (const File& file)
     return false;
 }
 
+void AudioPlayerComponent::stopTransport()
+{
+    if (! transport.isPlaying())
+        return;
+
+    // With a running device, JUCE's stop waits for its next block, which fades the sound out.
+    if (auto* device = deviceManager->getCurrentAudioDevice(); device != nullptr && device->isPlaying())
+    {
+        transport.stop();
+        return;
+    }
+
+    // Without one that block never comes and JUCE's stop would hold the interface for a second.
+    // Nothing is pulling the sound, so there is nothing to fade: attaching the same source again
+    // ends playback at once, and the position is put back.
+    const auto position = transport.getNextReadPosition();
+    const auto rate = readerSource->getAudioFormatReader()->sampleRate;
+    transport.setSource (readerSource.get(), readAheadSamples, &readAheadThread, rate);
+    transport.setNextReadPosition (position);
+    transport.sendChangeMessage();
+}
+
 void AudioPlayerComponent::dropSource()
 {
-    transport.stop();
+    stopTransport();
     transport.setSource (nullptr);
     readerSource.reset();
 }
@@ -209,7 +231,7 @@ void AudioPlayerComponent::buttonClicked (Button* button)
     }
     else if (button == &controls->getStopButton())
     {
-        transport.stop();
+        stopTransport();
         controls->setPlaying (false);
     }
 }

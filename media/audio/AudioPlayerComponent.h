@@ -51,6 +51,8 @@ public:
 
 private:
     bool loadIntoTransport (const File& file);
+    /** Stops the transport, keeping its position, without waiting for a device that is not running. */
+    void stopTransport();
     void dropSource();
     void applyVolume();
     void setTimeLabel (Label& label, double seconds);

@@ -350,4 +350,88 @@ namespace
         player->unloadFile();
         runFor (50);
     }
+
+    // How long one operation holds the message thread: the fastest of three tries, so that one
+    // slow turn of a busy machine does not count, while a wait that every try makes does.
+    double fastestOfThree (const std::function<void()>& prepare, const std::function<void()>& operation)
+    {
+        double fastest = 1.0e9;
+
+        for (int i = 0; i < 3; ++i)
+        {
+            prepare();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            operation();
+            fastest = juce::jmin (fastest, juce::Time::getMillisecondCounterHiRes() - start);
+        }
+
+        return fastest;
+    }
+
+    // Without a device no block is ever pulled; JUCE's transport used to wait a second for one on
+    // every stop, holding the interface.
+    TEST_F (AudioPlayback, WithoutADeviceStopReplaceAndUnloadReturnAtOnce)
+    {
+        PreviewSettings::autoPlay = true;
+        makePlayer (false);
+        sharedAudioDeviceManager->closeAudioDevice();
+        ASSERT_EQ (sharedAudioDeviceManager->getCurrentAudioDevice(), nullptr);
+        auto& transport = player->getTransport();
+        constexpr double promptly = 300.0;  // the wait was 1000 ms or more
+
+        // A click is delivered by the message loop: the time runs until the loop has handled it.
+        const auto click = [&] (juce::Button& button, bool playsAfter)
+        {
+            button.triggerClick();
+            ASSERT_TRUE (runUntil ([&] { return transport.isPlaying() == playsAfter; }, 5000));
+        };
+        const auto play = [&] { if (! transport.isPlaying()) click (controls().getPlayButton(), true); };
+        const auto stop = [&] { click (controls().getStopButton(), false); };
+        const auto replace = [&] { EXPECT_TRUE (player->loadFile (media ("tone.aiff"), 1.0)); };
+        const auto playAFile = [&] { ASSERT_TRUE (player->loadFile (media ("level.wav"), 4.0)); ASSERT_TRUE (transport.isPlaying()); };
+        const auto unload = [&] { player->unloadFile(); };
+
+        ASSERT_TRUE (player->loadFile (media ("level.wav"), 4.0));
+
+        EXPECT_LT (fastestOfThree (play, stop), promptly) << "stop";
+        EXPECT_FALSE (transport.isPlaying());
+        EXPECT_TRUE (controls().getPlayButton().isVisible());
+        EXPECT_FALSE (controls().getStopButton().isVisible());
+
+        EXPECT_LT (fastestOfThree (play, replace), promptly) << "replace";
+        EXPECT_TRUE (transport.isPlaying()) << "the new file plays, autoplay being on";
+        EXPECT_EQ (lengthText(), "0:00:01:00");
+
+        EXPECT_LT (fastestOfThree (playAFile, unload), promptly) << "unload";
+        EXPECT_FALSE (transport.isPlaying());
+        EXPECT_FALSE (player->hasFileLoaded());
+    }
+
+    // A device that goes away during playback: the stop that follows keeps the place reached, and
+    // playback resumes from it once a device plays again.
+    TEST_F (AudioPlayback, AStopAfterTheDeviceWentKeepsThePosition)
+    {
+        PreviewSettings::autoPlay = true;
+        makePlayer();
+        ASSERT_TRUE (player->loadFile (media ("level.wav"), 4.0));
+        auto& transport = player->getTransport();
+        ASSERT_TRUE (runUntil ([&] { return transport.getCurrentPosition() > 0.5; }));
+
+        sharedAudioDeviceManager->closeAudioDevice();
+        const auto reached = transport.getCurrentPosition();
+        ASSERT_TRUE (transport.isPlaying());
+
+        controls().getStopButton().triggerClick();
+        ASSERT_TRUE (runUntil ([&] { return ! transport.isPlaying(); }));
+        EXPECT_TRUE (controls().getPlayButton().isVisible());
+        EXPECT_NEAR (transport.getCurrentPosition(), reached, 0.001);
+
+        device = VirtualAudioIODeviceType::useWhenNoDeviceIsOpen (*sharedAudioDeviceManager);
+        ASSERT_NE (device, nullptr);
+        controls().getPlayButton().triggerClick();
+        ASSERT_TRUE (runUntil ([&] { return transport.isPlaying(); }));
+        EXPECT_GE (transport.getCurrentPosition(), reached - 0.001) << "resumed, not restarted";
+        EXPECT_TRUE (runUntil ([&] { return transport.getCurrentPosition() > reached + 0.1; }));
+        EXPECT_GT (measurePeak(), 0.4f * toneAmplitude);
+    }
 }

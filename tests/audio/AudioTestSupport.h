@@ -2,6 +2,7 @@
 
 #include "AEColors.h"
 #include "AudioPlayerComponent.h"
+#include "BareXServer.h"
 #include "PreviewSettings.h"
 #include "SharedAudioDeviceManager.h"
 #include "virtual_audio/VirtualAudioIODeviceType.h"
@@ -95,6 +96,9 @@ namespace audio_test
     protected:
         void SetUp() override
         {
+            // Before the test's first component: JUCE reads the window-manager atoms when its
+            // window system starts, and some tests put the player on the desktop.
+            prepareBareXServer();
             std::copy (AEColors::table(), AEColors::table() + AEColors::numColors, savedColours);
             PreviewSettings::soundMuted = false;
             PreviewSettings::soundVolume = 1.0f;

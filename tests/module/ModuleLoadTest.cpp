@@ -32,7 +32,7 @@ namespace
 TEST (ModuleLoad, AGoodLoadRegistersTheHooksInOrderAndTheWindowMenuEntry)
 {
     StandInHost host (headless());
-    ASSERT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_NONE) << host.loadReport().message;
+    ASSERT_EQ (loadModule (host), A_Err_NONE) << host.loadReport().message;
 
     EXPECT_EQ (host.loadReport().resource.entryPoint, "EntryPointFunc");
     EXPECT_NE (host.globalRefcon(), nullptr);
@@ -73,7 +73,7 @@ TEST (ModuleLoad, AGoodLoadRegistersTheHooksInOrderAndTheWindowMenuEntry)
 TEST (ModuleLoad, TheTenthTickRefreshesTheColoursOnceAndLaterOnlyOnAChange)
 {
     StandInHost host (headless());
-    ASSERT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_NONE);
+    ASSERT_EQ (loadModule (host), A_Err_NONE);
     auto& log = host.callLog();
 
     const auto afterLoad = log.size();
@@ -106,7 +106,7 @@ TEST (ModuleLoad, AMissingHeldSuiteEndsStartUpWith13)
     {
         StandInHost host (headless());
         host.faults().missingSuite (name, version);
-        EXPECT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_MISSING_SUITE) << name;
+        EXPECT_EQ (loadModule (host), A_Err_MISSING_SUITE) << name;
         EXPECT_EQ (host.globalRefcon(), nullptr) << name;
         expectBalanced (host);
     }
@@ -124,7 +124,7 @@ TEST (ModuleLoad, AMissingLibrarySuiteEndsStartUpWith516)
     {
         StandInHost host (headless());
         host.faults().missingSuite (name, version);
-        EXPECT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), PF_Err_BAD_CALLBACK_PARAM) << name;
+        EXPECT_EQ (loadModule (host), PF_Err_BAD_CALLBACK_PARAM) << name;
         EXPECT_EQ (host.globalRefcon(), nullptr) << name;
         expectBalanced (host);
     }
@@ -144,7 +144,7 @@ TEST (ModuleLoad, AHostErrorInAnyStartUpStepIs1AndUndoesEverything)
     {
         StandInHost host (headless());
         host.faults().failFunction (step, 7);
-        EXPECT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_GENERIC) << step;
+        EXPECT_EQ (loadModule (host), A_Err_GENERIC) << step;
         EXPECT_EQ (host.globalRefcon(), nullptr) << step;
         EXPECT_EQ (host.callLog().callsTo (step).size(), 1u) << step;
         expectBalanced (host);
@@ -158,7 +158,7 @@ TEST (ModuleLoad, AFailedPanelRegistrationStillWritesTheSettingsBack)
     StandInHost host (headless());
     host.callLog().clear();
     host.faults().failFunction ("AEGP_InsertMenuCommand", 7);
-    ASSERT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_GENERIC);
+    ASSERT_EQ (loadModule (host), A_Err_GENERIC);
 
     EXPECT_GE (host.callLog().indexOf ("AEGP_RegisterUpdateMenuHook"), 0);
     EXPECT_EQ (storedSettings (host), defaultDocument);
@@ -168,7 +168,7 @@ TEST (ModuleLoad, AFailedPanelRegistrationStillWritesTheSettingsBack)
 TEST (ModuleLoad, TheDeathHookStoresTheSettingsThenReleasesTheHeldSuitesLast)
 {
     StandInHost host (headless());
-    ASSERT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_NONE);
+    ASSERT_EQ (loadModule (host), A_Err_NONE);
     host.runIdleTicks (12);
 
     auto& log = host.callLog();
@@ -201,7 +201,7 @@ TEST (ModuleLoad, TheDeathHookStoresTheSettingsThenReleasesTheHeldSuitesLast)
 TEST (ModuleLoad, AFailureToStoreTheSettingsStillShutsEverythingDown)
 {
     StandInHost host (headless());
-    ASSERT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_NONE);
+    ASSERT_EQ (loadModule (host), A_Err_NONE);
     host.faults().failFunction ("AEGP_SetString", 7);
     EXPECT_EQ (host.unload(), A_Err_NONE);
     expectBalanced (host);
@@ -210,7 +210,7 @@ TEST (ModuleLoad, AFailureToStoreTheSettingsStillShutsEverythingDown)
 TEST (ModuleLoad, AFailingShownQueryEndsTheIdleTickWith1)
 {
     StandInHost host (headless());
-    ASSERT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_NONE);
+    ASSERT_EQ (loadModule (host), A_Err_NONE);
     ASSERT_EQ (host.openPanel ("QK Glanceway Main Panel"), A_Err_NONE);
     host.faults().failFunction ("AEGP_IsShown", 7);
     EXPECT_EQ (host.callIdleHooks(), A_Err_GENERIC);
@@ -228,7 +228,7 @@ TEST (ModuleLoad, TheColourIdsFollowTheHostVersion)
         HostOptions o = headless();
         o.majorVersion = c.major;
         StandInHost host (o);
-        ASSERT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_NONE) << c.major;
+        ASSERT_EQ (loadModule (host), A_Err_NONE) << c.major;
 
         const auto reads = host.callLog().callsTo ("PF_AppGetColor");
         ASSERT_EQ (reads.size(), 69u);
@@ -242,7 +242,7 @@ TEST (ModuleLoad, TheColourIdsFollowTheHostVersion)
 TEST (ModuleLoad, CommandsThatAreNotThePanelsAreNotTaken)
 {
     StandInHost host (headless());
-    ASSERT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_NONE);
+    ASSERT_EQ (loadModule (host), A_Err_NONE);
 
     const auto other = host.callCommandHook (99999);
     EXPECT_EQ (other.error, A_Err_NONE);

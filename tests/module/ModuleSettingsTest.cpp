@@ -22,7 +22,7 @@ namespace
         o.persistentDataFile = dataFile;
         StandInHost host (o);
         if (before) before (host);
-        EXPECT_EQ (host.loadModule (GLANCEWAY_MODULE_PATH), A_Err_NONE);
+        EXPECT_EQ (loadModule (host), A_Err_NONE);
         host.runIdleTicks (3);
         EXPECT_EQ (host.unload(), A_Err_NONE);
         expectBalanced (host);

@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "AppWebserviceInspector.h"
 #include "MessageLoopSupport.h"
 #include "SettingsDocuments.h"
 
@@ -129,6 +130,11 @@ HostOptions InProcessPlugin::hostOptions()
 
 void InProcessPlugin::SetUp()
 {
+    // The plug-in object is made in this process again for every test: it must find the web
+    // service as a freshly loaded module would.
+    QKAppWebserviceInspector::rearmStartupCheck();
+    QKAppWebservice::setServiceAddressForTesting ({});
+
     host = std::make_unique<StandInHost> (hostOptions());
     host->persistentData().set ("BrindlecoveGlanceway", "settings", settingsWithoutStartupCheck());
     basic = std::make_unique<OverridingBasicSuite> (host->basicSuite());

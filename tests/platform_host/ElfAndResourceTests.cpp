@@ -53,7 +53,13 @@ namespace
 
 TEST (RegistrationResource, IsReadFromTheFileWithoutOpeningTheModule)
 {
-    const auto r = RegistrationResource::readFromModule (HOST_FIXTURE);
+    // A copy of its own: the fixture file itself may still be mapped by another test's load that
+    // failed (such a module stays mapped), which would say nothing about this read.
+    TempDir dir;
+    const auto module = dir.file ("Unopened.aex");
+    writeBytes (module, readBytes (HOST_FIXTURE));
+
+    const auto r = RegistrationResource::readFromModule (module);
     ASSERT_TRUE (r.ok) << r.message;
     EXPECT_EQ (r.resource.size, 142u);
     EXPECT_EQ (r.resource.kind, "AEgx");
@@ -63,7 +69,7 @@ TEST (RegistrationResource, IsReadFromTheFileWithoutOpeningTheModule)
     EXPECT_EQ (r.resource.version, (1u << 19) | (3u << 9));
     EXPECT_EQ (r.resource.versionText(), "1.0.0 (release, build 0)");
     // Reading the resource must not have loaded the file.
-    EXPECT_EQ (dlopen (HOST_FIXTURE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ (dlopen (module.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST (RegistrationResource, EntryPointNameIsTheResourcesOwn)

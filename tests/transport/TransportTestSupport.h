@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AEColors.h"
+#include "BareXServer.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,16 +11,19 @@
 
 namespace transport_test
 {
-    /** Readies a bare X server (no window manager) for JUCE windows; false without a display. */
-    bool prepareBareXServer();
-
     /** A message manager for the test and the host colour table restored afterwards, so tests may
         write host colours straight into the table.
     */
     class GuiTest : public testing::Test
     {
     protected:
-        void SetUp() override { std::copy (AEColors::table(), AEColors::table() + AEColors::numColors, saved); }
+        void SetUp() override
+        {
+            // Before the test's first component: JUCE reads the window-manager atoms when its
+            // window system starts.
+            prepareBareXServer();
+            std::copy (AEColors::table(), AEColors::table() + AEColors::numColors, saved);
+        }
         void TearDown() override { std::copy (saved, saved + AEColors::numColors, AEColors::table()); }
 
         static void setWord (int index, juce::uint32 argb) { AEColors::table()[index] = argb; }

@@ -7,6 +7,8 @@
 #include "QKException.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -58,8 +60,13 @@ namespace
         FakeBasicSuite fake;
         std::unique_ptr<AESuiteHandler> handler;
 
+        // The colour table is the process's: each test starts from the defaults and gives back
+        // the table it found, so a test that reads the table as the module starts still can.
+        AEColors::Table saved {};
+
         void SetUp() override
         {
+            std::copy (AEColors::table(), AEColors::table() + AEColors::numColors, saved);
             fake.suites[{ kPFAppSuite, 6 }] = &appSuite;
             handler = std::make_unique<AESuiteHandler> (&fake.basic);
             hostSuiteHandler = handler.get();
@@ -68,10 +75,17 @@ namespace
             FakeAppHost::overrides.clear();
             FakeAppHost::failOnId = -1;
             FakeAppHost::background = { 0x3F3F, 0x3F3F, 0x3F3F };
+            FakeAppHost::overrides.clear();
+            FakeAppHost::pickerResult = 0;
             AEColors::setDefaults (*reinterpret_cast<AEColors::Table*> (AEColors::table()));
         }
 
-        void TearDown() override { hostSuiteHandler = nullptr; handler.reset(); }
+        void TearDown() override
+        {
+            hostSuiteHandler = nullptr;
+            handler.reset();
+            std::copy (std::begin (saved), std::end (saved), AEColors::table());
+        }
     };
 }
 

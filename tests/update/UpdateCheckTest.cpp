@@ -4,6 +4,7 @@
 #include "UpdateTestSupport.h"
 
 #include "AEHostContext.h"
+#include "AppWebserviceInspector.h"
 #include "PluginVersion.h"
 #include "QKAppWebservice.h"
 #include "QKStringTable.h"
@@ -28,6 +29,8 @@ namespace
         {
             hostMajorVersion = 13;
             hostMinorVersion = 5;
+            // Each test is a fresh load of the module, whichever ran before it.
+            QKAppWebserviceInspector::rearmStartupCheck();
         }
 
         void TearDown() override

@@ -2,14 +2,24 @@
 
 using namespace juce;
 
+using namespace expected;
+
 namespace
 {
-    // The gradient of a button face at the centre of pixel row y, for a face spanning `height` rows.
-    Colour faceAt (Colour base, bool highlighted, bool pressed, int y, int height)
+    // A face that is not pressed runs from its base brightened by 0.1 at the top to the base
+    // darkened by 0.1 at the bottom.
+    Colour faceAt (Colour base, int y, int height)
     {
-        const ColourGradient gradient (AEColors::makeButtonGradient (base, { 0.0f, 0.0f, 60.0f, (float) height },
-                                                                     highlighted, pressed));
-        return gradient.getColourAtPosition (((double) y + 0.5) / height);
+        return alongGradient (brightened (base, 0.1f), darkened (base, 0.1f), 0.0f, (float) height, y);
+    }
+
+    // The scrollbar thumb: word 0 brightened by 0.1 under the mouse, then darkened by 0.1 while
+    // pressed.
+    Colour thumbColour (Colour word0, bool over, bool down)
+    {
+        if (over) word0 = brightened (word0, 0.1f);
+        if (down) word0 = darkened (word0, 0.1f);
+        return word0;
     }
 
     // A button that asks for its face the way the image buttons do: with black as the colour.
@@ -32,22 +42,38 @@ namespace
 //==============================================================================
 TEST_F (ButtonFaceTest, FaceIsAVerticalGradientFramedByTheDarkRimAndAHighlight)
 {
-    TextButton button;
-    button.setBounds (0, 0, 60, 24);
-    Canvas c (60, 24);
-    lf->drawButtonBackground (c.g, button, Colours::red, false, false);
+    // Brightened by 0.1 and darkened by 0.1, word 0 of the dark scheme, 0x3f, becomes 0x50
+    // (255 - 192 / 1.1 = 80.5) and 0x39 (63 / 1.1 = 57.3); that of the light scheme, 0xd6, becomes
+    // 0xd9 (255 - 41 / 1.1 = 217.7) and 0xc2 (214 / 1.1 = 194.5). A dark base shows the
+    // brightening best, a light one the darkening.
+    struct Case { const HostScheme* scheme; Colour base, top, bottom; };
+    const Case cases[] = {
+        { &darkScheme,  Colour (0xff3f3f3f), Colour (0xff505050), Colour (0xff393939) },
+        { &lightScheme, Colour (0xffd6d6d6), Colour (0xffd9d9d9), Colour (0xffc2c2c2) },
+    };
 
-    const Colour base (word (0));
-    EXPECT_TRUE (pixelIs (c.image, 30, 3, faceAt (base, false, false, 3, 24)));
-    EXPECT_TRUE (pixelIs (c.image, 30, 20, faceAt (base, false, false, 20, 24)));
-    EXPECT_GT (c.image.getPixelAt (30, 3).getBrightness(), c.image.getPixelAt (30, 20).getBrightness());
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.scheme->name);
+        useScheme (*k.scheme);
+        ASSERT_EQ (word (0), k.base);
 
-    // The 1-pixel rim in word 7 on every edge, the 2-pixel highlight half showing inside it.
-    for (auto p : { Point<int> (0, 12), Point<int> (59, 12), Point<int> (30, 0), Point<int> (30, 23) })
-        EXPECT_TRUE (pixelIs (c.image, p.x, p.y, word (7), 1)) << p.toString();
+        TextButton button;
+        button.setBounds (0, 0, 60, 24);
+        Canvas c (60, 24);
+        lf->drawButtonBackground (c.g, button, Colours::red, false, false);
 
-    const Colour inside (faceAt (base, false, false, 12, 24));
-    EXPECT_TRUE (pixelIs (c.image, 1, 12, inside.interpolatedWith (base.brighter (0.2f), 0.5f), 3));
+        // Rows 2 and 21 are the gradient alone, inside the rim and the highlight.
+        for (int y : { 2, 12, 21 })
+            EXPECT_TRUE (pixelIs (c.image, 30, y, alongGradient (k.top, k.bottom, 0.0f, 24.0f, y), 1)) << "row " << y;
+
+        // The 1-pixel rim in word 7 on every edge, the 2-pixel highlight half showing inside it.
+        for (auto p : { Point<int> (0, 12), Point<int> (59, 12), Point<int> (30, 0), Point<int> (30, 23) })
+            EXPECT_TRUE (pixelIs (c.image, p.x, p.y, word (7), 1)) << p.toString();
+
+        const Colour inside (faceAt (k.base, 12, 24));
+        EXPECT_TRUE (pixelIs (c.image, 1, 12, inside.interpolatedWith (brightened (k.base, 0.2f), 0.5f), 3));
+    }
 }
 
 TEST_F (ButtonFaceTest, PressedAndToggledFacesAreFlatAndOnlyAPressedOneLosesTheHighlight)
@@ -71,14 +97,14 @@ TEST_F (ButtonFaceTest, PressedAndToggledFacesAreFlatAndOnlyAPressedOneLosesTheH
         lf->drawButtonBackground (c.g, button, Colours::red, k.over, k.down);
 
         Colour base (word (0));
-        if (k.over) base = base.brighter (0.05f);
-        base = base.darker (1.0f);
+        if (k.over) base = brightened (base, 0.05f);
+        base = darkened (base, 1.0f);
 
         EXPECT_TRUE (pixelIs (c.image, 30, 3, base, 1));
         EXPECT_TRUE (pixelIs (c.image, 30, 20, base, 1));
         EXPECT_TRUE (pixelIs (c.image, 0, 12, word (7), 1));
 
-        const Colour expectedInnerEdge (k.highlight ? base.interpolatedWith (base.brighter (0.2f), 0.5f) : base);
+        const Colour expectedInnerEdge (k.highlight ? base.interpolatedWith (brightened (base, 0.2f), 0.5f) : base);
         EXPECT_TRUE (pixelIs (c.image, 1, 12, expectedInnerEdge, 3));
     }
 }
@@ -92,7 +118,9 @@ TEST_F (ButtonFaceTest, FaceComesFromTheButtonColourIdNotTheColourPassedIn)
     Canvas c (60, 24);
     button.paintButton (c.g, true, false);
 
-    EXPECT_TRUE (pixelIs (c.image, 30, 12, faceAt (Colour (0xff3366aa), true, false, 12, 24)));
+    // Hovered, the base 0x3366aa is brightened by 0.05 to 0x3c6dae, whose face runs from 0x4d7ab5
+    // (brightened by 0.1) to 0x36639e (darkened by 0.1).
+    EXPECT_TRUE (pixelIs (c.image, 30, 12, alongGradient (Colour (0xff4d7ab5), Colour (0xff36639e), 0.0f, 24.0f, 12)));
 }
 
 TEST_F (ButtonFaceTest, ButtonsTooSmallForAFaceDrawNothing)
@@ -138,13 +166,18 @@ TEST_F (ButtonFaceTest, TextButtonsAndMenusUseAPlainHeight13Font)
 //==============================================================================
 TEST_F (ScrollbarTest, TrackFrameAndThumbInBothDirections)
 {
-    struct Case { bool vertical, over, down; };
-    const Case cases[] = { { true, false, false }, { true, true, false }, { true, true, true },
-                           { false, false, false }, { false, false, true } };
+    // Both schemes: brightening shows best on the dark one, darkening on the light one.
+    struct Case { const HostScheme* scheme; bool vertical, over, down; };
+    const Case cases[] = { { &darkScheme, true, false, false }, { &darkScheme, true, true, false },
+                           { &darkScheme, true, true, true }, { &darkScheme, false, false, false },
+                           { &darkScheme, false, false, true }, { &lightScheme, true, false, false },
+                           { &lightScheme, true, true, true }, { &lightScheme, false, false, true } };
 
     for (const auto& k : cases)
     {
-        SCOPED_TRACE (testing::Message() << "vertical " << k.vertical << " over " << k.over << " down " << k.down);
+        SCOPED_TRACE (testing::Message() << k.scheme->name << " vertical " << k.vertical << " over " << k.over
+                                         << " down " << k.down);
+        useScheme (*k.scheme);
 
         ScrollBar bar (k.vertical);
         const int w = k.vertical ? 17 : 200, h = k.vertical ? 200 : 17;
@@ -159,11 +192,11 @@ TEST_F (ScrollbarTest, TrackFrameAndThumbInBothDirections)
 
         auto at = [&] (int along, int across) { return k.vertical ? Point<int> (across, along) : Point<int> (along, across); };
 
-        const Colour track (word (16).brighter (0.04f));
-        const Colour frame (word (16).darker (0.25f));
+        const Colour track (brightened (word (16), 0.04f));
+        const Colour frame (darkened (word (16), 0.25f));
         const Point<int> thumb = at (60, 8), trackPoint = at (150, 8), edge = at (100, 0), farEdge = at (100, 16);
 
-        EXPECT_TRUE (pixelIs (c.image, thumb.x, thumb.y, AEColors::shade (k.over, k.down), 1));
+        EXPECT_TRUE (pixelIs (c.image, thumb.x, thumb.y, thumbColour (word (0), k.over, k.down), 0));
         EXPECT_TRUE (pixelIs (c.image, trackPoint.x, trackPoint.y, track, 1));
         EXPECT_TRUE (pixelIs (c.image, edge.x, edge.y, frame, 1));
         EXPECT_TRUE (pixelIs (c.image, farEdge.x, farEdge.y, frame, 1));
@@ -173,7 +206,7 @@ TEST_F (ScrollbarTest, TrackFrameAndThumbInBothDirections)
         if (! k.over && ! k.down)
         {
             const Point<int> thumbEdge = at (43, 8);
-            const Colour stroke (word (11).brighter (0.05f));
+            const Colour stroke (brightened (word (11), 0.05f));
             EXPECT_TRUE (pixelIs (c.image, thumbEdge.x, thumbEdge.y, word (0).interpolatedWith (stroke, 0.25f), 2));
         }
     }
@@ -183,7 +216,7 @@ TEST_F (ScrollbarTest, ThumbSizesAtTheLimits)
 {
     ScrollBar bar (true);
     bar.setBounds (0, 0, 17, 200);
-    const Colour track (word (16).brighter (0.04f));
+    const Colour track (brightened (word (16), 0.04f));
 
     {
         Canvas c (17, 200);
@@ -194,7 +227,7 @@ TEST_F (ScrollbarTest, ThumbSizesAtTheLimits)
         // Size 4: the rectangle (2, 43, 13, -3) spans rows 40 to 43 all the same.
         Canvas c (17, 200);
         lf->drawScrollbar (c.g, bar, 0, 19, 17, 162, true, 40, 4, false, false);
-        EXPECT_TRUE (pixelIs (c.image, 8, 41, AEColors::shade (false, false), 1));
+        EXPECT_TRUE (pixelIs (c.image, 8, 41, word (0), 1));
         EXPECT_TRUE (pixelIs (c.image, 8, 36, track, 1));
         EXPECT_TRUE (pixelIs (c.image, 8, 46, track, 1));
     }
@@ -208,9 +241,9 @@ TEST_F (ScrollbarTest, FrameFollowsTheBarNotTheRepaintedArea)
     c.g.reduceClipRegion (0, 50, 17, 20);
     lf->drawScrollbar (c.g, bar, 0, 19, 17, 162, true, 40, 50, false, false);
 
-    EXPECT_TRUE (pixelIs (c.image, 8, 50, AEColors::shade (false, false), 1)) << "no frame line at the clip's top";
-    EXPECT_TRUE (pixelIs (c.image, 8, 69, AEColors::shade (false, false), 1)) << "no frame line at the clip's bottom";
-    EXPECT_TRUE (pixelIs (c.image, 0, 55, word (16).darker (0.25f), 1));
+    EXPECT_TRUE (pixelIs (c.image, 8, 50, word (0), 1)) << "no frame line at the clip's top";
+    EXPECT_TRUE (pixelIs (c.image, 8, 69, word (0), 1)) << "no frame line at the clip's bottom";
+    EXPECT_TRUE (pixelIs (c.image, 0, 55, darkened (word (16), 0.25f), 1));
 }
 
 TEST_F (ScrollbarTest, ArrowButtonsPointTheWayAndIgnoreTheirState)
@@ -279,7 +312,7 @@ TEST_F (ToggleBoxTest, BoxAtAFixedPlaceWithTheTickInTheTextColour)
 
     Canvas off (100, 20);
     lf->drawToggleButton (off.g, button, false, false);
-    const Colour boxFill (word (0).brighter (0.1f));
+    const Colour boxFill (brightened (word (0), 0.1f));
     EXPECT_TRUE (pixelIs (off.image, 7, 7, boxFill, 1));
     EXPECT_TRUE (pixelIs (off.image, 9, 7, boxFill, 1)) << "no tick while off";
     EXPECT_TRUE (pixelIsTransparent (off.image, 0, 0));
@@ -309,7 +342,7 @@ TEST_F (ToggleBoxTest, TallButtonsKeepTheBoxAtTheTop)
     Canvas c (100, 60);
     lf->drawToggleButton (c.g, button, false, false);
 
-    EXPECT_TRUE (pixelIs (c.image, 7, 7, word (0).brighter (0.1f), 1));
+    EXPECT_TRUE (pixelIs (c.image, 7, 7, brightened (word (0), 0.1f), 1));
     EXPECT_TRUE (pixelIsTransparent (c.image, 7, 30));
 }
 

@@ -72,11 +72,11 @@ TEST_F (DocumentWindowButtonTest, PressingShrinksAndHoveringBrightensTheRingOnly
 
     const Image pressed (paint (*close, true, true));
     EXPECT_TRUE (pixelIsTransparent (pressed, nearRim.x, nearRim.y));
-    EXPECT_TRUE (pixelIs (pressed, innerRing.x, innerRing.y, ring.brighter (0.4f), 1));
+    EXPECT_TRUE (pixelIs (pressed, innerRing.x, innerRing.y, expected::brightened (ring, 0.4f), 1));
 
     const Image hovered (paint (*close, true, false));
-    EXPECT_TRUE (pixelIs (hovered, nearRim.x, nearRim.y, ring.brighter (0.4f), 1));
-    EXPECT_TRUE (pixelIs (hovered, 50, 50, ring.brighter (0.4f), 1));
+    EXPECT_TRUE (pixelIs (hovered, nearRim.x, nearRim.y, expected::brightened (ring, 0.4f), 1));
+    EXPECT_TRUE (pixelIs (hovered, 50, 50, expected::brightened (ring, 0.4f), 1));
     EXPECT_TRUE (pixelIs (hovered, aboveCentre (24.0f).x, aboveCentre (24.0f).y, outsideWindowGrey, 0))
         << "the disc does not brighten";
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AELookAndFeel.h"
+#include "BareXServer.h"
+#include "ExpectedColours.h"
 #include "HostSchemes.h"
 
 #include <climits>
@@ -61,7 +63,13 @@ juce::Rectangle<int> boundsOfPixels (const juce::Image& image, juce::Rectangle<i
 class LookAndFeelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override       { useScheme (darkScheme); }
+    void SetUp() override
+    {
+        // Before the look and feel asks JUCE for its desktop, whose window system reads the
+        // window-manager atoms once, when it starts.
+        prepareBareXServer();
+        useScheme (darkScheme);
+    }
     void TearDown() override    { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); lf.reset(); resetHostColours(); }
 
     void useScheme (const HostScheme& s)

@@ -6,6 +6,7 @@
 #include <limits>
 
 using namespace juce;
+using namespace expected;
 
 namespace
 {
@@ -81,19 +82,37 @@ TEST_F (TabTest, OutlinesAreOpenOnTheSideFacingTheContent)
     }
 }
 
-TEST_F (TabTest, FrontAndBackTabsUseTheirGradients)
+TEST_F (TabTest, FrontAndBackTabsUseTheirGradientsBrighterUnderTheMouse)
 {
-    TwoTabBar tabs (TabbedButtonBar::TabsAtTop);
-    const Image image (renderComponent (tabs.bar));
-
-    for (int index : { 0, 1 })
+    // The front tab runs from word 0 brightened by 0.1 (0.15 under the mouse) to word 0 darkened
+    // by 0.05; a back tab from word 16 brightened by 0.05 (0.15 under the mouse) to word 16. The
+    // dark scheme shows the brightening best, the light one the darkening.
+    for (const HostScheme* scheme : { &darkScheme, &lightScheme })
     {
-        const Rectangle<int> a (tabs.activeArea (index));
-        const ColourGradient gradient (index == 0 ? AEColors::makeFrontTabGradient (a.toFloat(), false)
-                                                  : AEColors::makeBackTabGradient (a.toFloat(), false));
-        const int x = a.getX() + 3, y = a.getY() + 3;
-        EXPECT_TRUE (pixelIs (image, x, y, gradient.getColourAtPosition ((y + 0.5 - a.getY()) / a.getHeight()), 2))
-            << "tab " << index;
+        useScheme (*scheme);
+        struct Case { int index; bool over; Colour top, bottom; };
+        const Case cases[] = {
+            { 0, false, brightened (word (0), 0.1f),   darkened (word (0), 0.05f) },
+            { 0, true,  brightened (word (0), 0.15f),  darkened (word (0), 0.05f) },
+            { 1, false, brightened (word (16), 0.05f), word (16) },
+            { 1, true,  brightened (word (16), 0.15f), word (16) },
+        };
+        TwoTabBar tabs (TabbedButtonBar::TabsAtTop);
+
+        for (const auto& k : cases)
+        {
+            SCOPED_TRACE (testing::Message() << scheme->name << " tab " << k.index << " over " << k.over);
+            auto& button = *tabs.bar.getTabButton (k.index);
+            Canvas c (button.getWidth(), button.getHeight());
+            lf->drawTabButton (button, c.g, k.over, false);
+
+            // Inside both outlines, near the top and near the bottom of the active area.
+            const Rectangle<int> a (button.getActiveArea());
+            for (int y : { a.getY() + 2, a.getBottom() - 3 })
+                EXPECT_TRUE (pixelIs (c.image, a.getX() + 3, y,
+                                      alongGradient (k.top, k.bottom, (float) a.getY(), (float) a.getBottom(), y), 1))
+                    << "row " << y;
+        }
     }
 }
 
@@ -138,7 +157,7 @@ TEST_F (TabTest, CaptionColoursFontAndText)
     const auto& backRun = *back.getLine (0).runs.getFirst();
 
     EXPECT_EQ (frontRun.colour, word (3)) << "the front tab's caption ignores the colour it is given";
-    EXPECT_EQ (backRun.colour, Colour (0xff4080c0).darker (0.5f));
+    EXPECT_EQ (backRun.colour, Colour (0xff2a5580)) << "0x4080c0 darkened by 0.5: each channel divided by 1.5";
     EXPECT_FLOAT_EQ (frontRun.font.getHeight(), 12.0f);
     EXPECT_FALSE (frontRun.font.isUnderlined());
     EXPECT_EQ (frontRun.stringRange.getLength(), 5) << "leading and trailing spaces are dropped";
@@ -278,9 +297,10 @@ TEST_F (PanelTest, ConcertinaHeaderGradientLinesAndName)
     EXPECT_TRUE (pixelIs (c.image, 14, 15, word (7), 0)) << "the short vertical line";
     EXPECT_FALSE (pixelIs (c.image, 14, 5, word (7), 0));
 
-    const ColourGradient gradient (AEColors::makeFrontTabGradient ({ 0.0f, 0.0f, 200.0f, 30.0f }, false));
-    EXPECT_TRUE (pixelIs (c.image, 190, 3, gradient.getColourAtPosition (3.5 / 30.0), 2));
-    EXPECT_TRUE (pixelIs (c.image, 190, 26, gradient.getColourAtPosition (26.5 / 30.0), 2));
+    // The front tab's gradient over the header: word 0 brightened by 0.1 to word 0 darkened by 0.05.
+    const Colour top (brightened (word (0), 0.1f)), bottom (darkened (word (0), 0.05f));
+    EXPECT_TRUE (pixelIs (c.image, 190, 3, alongGradient (top, bottom, 0.0f, 30.0f, 3), 2));
+    EXPECT_TRUE (pixelIs (c.image, 190, 26, alongGradient (top, bottom, 0.0f, 30.0f, 26), 2));
 
     const Rectangle<int> name (boundsOfPixels (c.image, { 20, 2, 180, 26 },
                                                [] (Colour p) { return p.getBrightness() > 0.55f; }));
@@ -324,7 +344,7 @@ TEST_F (ProgressBarTest, FinishedOrUnknownProgressShowsStripes)
     double value = 0.0;
     ProgressBar bar (value);
     const Colour f (word (55));
-    const Colour under (f.darker (0.2f));
+    const Colour under (darkened (f, 0.2f));
     const Colour stripe (under.overlaidWith (f.withAlpha (0.85f)));
 
     for (double progress : { 1.0, 1.5, -1.0, std::numeric_limits<double>::quiet_NaN() })

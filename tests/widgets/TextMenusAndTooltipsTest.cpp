@@ -1,4 +1,3 @@
-#include "BareXDisplay.h"
 #include "PixelExpectations.h"
 
 using namespace juce;
@@ -16,7 +15,6 @@ namespace
     {
         FocusWindow()
         {
-            prepareBareXDisplay();
             setBounds (10, 10, 120, 40);
             addToDesktop (0);
             setVisible (true);
@@ -141,7 +139,7 @@ TEST_F (MenuAndComboTest, PopupMenuAndMenuBarBackgrounds)
     EXPECT_TRUE (pixelIs (c.image, 50, 0, base.contrasting (0.15f), 0));
     EXPECT_TRUE (pixelIs (c.image, 50, 19, base.contrasting (0.15f), 0));
     EXPECT_TRUE (pixelIs (c.image, 50, 1, base, 2));
-    EXPECT_TRUE (pixelIs (c.image, 50, 18, base.interpolatedWith (base.darker (0.08f), 18.5f / 20.0f), 2));
+    EXPECT_TRUE (pixelIs (c.image, 50, 18, expected::alongGradient (base, expected::darkened (base, 0.08f), 0.0f, 20.0f, 18), 2));
 }
 
 TEST_F (MenuAndComboTest, ComboBoxFrameSeparatorAndArrow)
@@ -160,8 +158,11 @@ TEST_F (MenuAndComboTest, ComboBoxFrameSeparatorAndArrow)
     EXPECT_FALSE (pixelIs (c.image, 112, 10, word (3), 20));
     EXPECT_FALSE (pixelIs (c.image, 104, 16, word (3), 20));
 
-    // The face: word 0 brightened at the top, darkened at the bottom, flat while the button is down.
-    EXPECT_GT (c.image.getPixelAt (50, 3).getBrightness(), c.image.getPixelAt (50, 20).getBrightness());
+    // The face: from word 0 brightened by 0.05 at the button's top to word 0 darkened by 0.05 at its
+    // height, flat while the button is down.
+    const Colour top (expected::brightened (word (0), 0.05f)), bottom (expected::darkened (word (0), 0.05f));
+    for (int y : { 2, 21 })
+        EXPECT_TRUE (pixelIs (c.image, 50, y, expected::alongGradient (top, bottom, 0.0f, 24.0f, y), 1)) << "row " << y;
     Canvas down (120, 24);
     lf->drawComboBox (down.g, 120, 24, true, 100, 0, 20, 24, box);
     EXPECT_TRUE (pixelIs (down.image, 50, 3, word (0), 1));
