@@ -8,6 +8,9 @@
 #include "../ui/AELookAndFeel.h"
 #include "../ui/AEModalDialog.h"
 
+#include <exception>
+#include <utility>
+
 // The product's settings document: the library hands it the stored text when the plug-in object
 // is made and stores what it returns when the object goes.
 juce::String saveSettings();
@@ -16,6 +19,10 @@ bool loadSettings (const juce::String& text);
 namespace
 {
     AEPlugin* livePlugin = nullptr;
+
+    // A destructor cannot throw: when storing the settings fails there, the failure waits here for
+    // the death hook, which reports it to the host once the object has gone.
+    std::exception_ptr settingsWriteFailure;
 
     AEPlugin* pluginFor (const void* refcon)
     {
@@ -108,7 +115,7 @@ AEPlugin::~AEPlugin()
 
     try { closeAllModalWindows(); } catch (...) {}
     try { panelRegistry().clear(); } catch (...) {}
-    try { writeSettingsText (saveSettings()); } catch (...) {}
+    try { writeSettingsText (saveSettings()); } catch (...) { settingsWriteFailure = std::current_exception(); }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
@@ -365,9 +372,21 @@ A_Err deathHook (AEGP_GlobalRefcon, AEGP_DeathRefcon refcon)
     });
 
     // Even when releasing the panels failed, the object goes: its destructor still stores the
-    // settings, shuts JUCE down and releases the suites. The failure is still reported.
+    // settings, shuts JUCE down and releases the suites. The failure is still reported, and so is
+    // a failure to store the settings, which the destructor finished its teardown after.
+    A_Err stored = A_Err_NONE;
+
     if (plugin != nullptr)
+    {
+        settingsWriteFailure = nullptr;
         delete plugin;
 
-    return released;
+        stored = hostBoundary ([]
+        {
+            if (auto failure = std::exchange (settingsWriteFailure, nullptr))
+                std::rethrow_exception (failure);
+        });
+    }
+
+    return released != A_Err_NONE ? released : stored;
 }

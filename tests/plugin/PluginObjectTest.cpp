@@ -137,3 +137,28 @@ TEST_F (PluginTest, AnAllocationFailureWhilePanelsAreReleasedIs4AndTheObjectStil
                std::string::npos);
     EXPECT_TRUE (host.balance().suitesStillHeld().empty()) << host.balance().text();
 }
+
+TEST_F (PluginTest, AFailedSettingsWriteAtUnloadIsReportedAfterTheWholeTeardown)
+{
+    // The host's error number goes no further than the hook: any host failure is 1 there.
+    for (const char* failing : { "AEGP_SetString", "AEGP_GetApplicationBlob" })
+    {
+        SCOPED_TRACE (failing);
+        load();
+        host.faults().failFunction (failing, 7);
+
+        EXPECT_EQ (callDeathHook(), A_Err_GENERIC);
+        EXPECT_EQ (AEPlugin::getInstance(), nullptr);
+        EXPECT_EQ (hostSuiteHandler, nullptr);
+        EXPECT_TRUE (panelRegistry().empty());
+        EXPECT_EQ (juce::MessageManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_TRUE (host.balance().suitesStillHeld().empty()) << host.balance().text();
+
+        host.faults().clear();
+        host.hooks().clear();
+    }
+
+    // The next unload that stores its settings reports success again.
+    load();
+    EXPECT_EQ (callDeathHook(), A_Err_NONE);
+}
