@@ -233,10 +233,12 @@ void AEPlugin::idle()
     {
         const auto background = AEColors::getBackgroundColor();
 
+        // The colour is remembered only once the refresh it asks for succeeded: after a failed
+        // one the next tenth tick tries again instead of keeping the old scheme's colours.
         if (background != lastBackgroundColor)
         {
-            lastBackgroundColor = background;
             refreshLookAndFeel();
+            lastBackgroundColor = background;
             colorsChanged = true;
         }
     }

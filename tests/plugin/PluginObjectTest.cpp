@@ -162,3 +162,32 @@ TEST_F (PluginTest, AFailedSettingsWriteAtUnloadIsReportedAfterTheWholeTeardown)
     load();
     EXPECT_EQ (callDeathHook(), A_Err_NONE);
 }
+
+TEST_F (PluginTest, AFailedColourRefreshIsTriedAgainOnTheNextTenthTick)
+{
+    load();
+    ColourEvents events;
+
+    for (int tick = 0; tick < 10; ++tick)
+        ASSERT_EQ (callIdleHook(), A_Err_NONE);
+    ASSERT_EQ (events.count, 1);
+    ASSERT_TRUE (AEColors::isDarkScheme());
+
+    // The host turns light, and one colour read of the refresh fails.
+    host.setColorScheme ("light");
+    host.faults().failFunctionOnCall ("PF_AppGetColor", 5, 1);
+    for (int tick = 1; tick < 10; ++tick)
+        ASSERT_EQ (callIdleHook(), A_Err_NONE);
+    EXPECT_EQ (callIdleHook(), A_Err_GENERIC);
+    EXPECT_TRUE (AEColors::isDarkScheme());
+    EXPECT_EQ (events.count, 1);
+
+    for (int tick = 0; tick < 10; ++tick)
+        ASSERT_EQ (callIdleHook(), A_Err_NONE);
+    EXPECT_FALSE (AEColors::isDarkScheme());
+    EXPECT_EQ (events.count, 2);
+    EXPECT_EQ (juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::Label::textColourId).getARGB(),
+               AEColors::textColor());
+
+    EXPECT_EQ (callDeathHook(), A_Err_NONE);
+}
