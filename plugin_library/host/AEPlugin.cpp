@@ -1,5 +1,6 @@
 #include "AEPlugin.h"
 #include "AEColors.h"
+#include "AEFrameImageType.h"
 #include "AEHostBoundary.h"
 #include "AEHostContext.h"
 #include "AEPanel.h"
@@ -127,6 +128,7 @@ AEPlugin::~AEPlugin()
     catch (...) {}
 
     lookAndFeel.reset();
+    AEFrameImageType::releaseSpareMemory();   // the panels and their frames have gone
 
     if (hostSuiteHandler == &suiteHandler)
         clearHostGlobals();
