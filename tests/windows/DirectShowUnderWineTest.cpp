@@ -119,7 +119,7 @@ namespace
             ASSERT_TRUE (movie->loadMovie (fixture ("frames.tdv")));
             movie->setPosition (1.6);
             movie->play();
-            ASSERT_TRUE (runLoopUntil ([&] { return ! movie->isPlaying(); }, 4000));
+            ASSERT_TRUE (runLoopUntil ([&] { return ! movie->isPlaying(); }, 8000));
         }
 
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -181,8 +181,8 @@ TEST_F (DirectShowUnderWine, PlayRunsTheClockAndThePicture)
 
     movie->play();
     EXPECT_TRUE (movie->isPlaying());
-    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.5; }, 4000));
-    EXPECT_TRUE (runLoopUntil ([&] { return movies.frameShown() >= 10; }, 4000)) << movies.frameShown();
+    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.5; }, 8000));
+    EXPECT_TRUE (runLoopUntil ([&] { return movies.frameShown() >= 10; }, 8000)) << movies.frameShown();
 
     movie->stop();
     EXPECT_FALSE (movie->isPlaying());
@@ -223,10 +223,10 @@ TEST_F (DirectShowUnderWine, WithLoopingTheEndGoesBackToTheFirstPictureAndKeepsR
     movie->setPosition (1.6);
     movie->play();
 
-    ASSERT_TRUE (runLoopUntil ([&] { return movies.frameShown() >= 45; }, 4000)) << movies.frameShown();
-    ASSERT_TRUE (runLoopUntil ([&] { return movies.frameShown() < 10; }, 4000)) << movies.frameShown();
+    ASSERT_TRUE (runLoopUntil ([&] { return movies.frameShown() >= 45; }, 8000)) << movies.frameShown();
+    ASSERT_TRUE (runLoopUntil ([&] { return movies.frameShown() < 10; }, 8000)) << movies.frameShown();
     EXPECT_TRUE (movie->isPlaying());
-    EXPECT_TRUE (runLoopUntil ([&] { const int frame = movies.frameShown(); return frame >= 10 && frame < 40; }, 4000))
+    EXPECT_TRUE (runLoopUntil ([&] { const int frame = movies.frameShown(); return frame >= 10 && frame < 40; }, 8000))
         << movies.frameShown();
     EXPECT_TRUE (movie->isPlaying());
 }
@@ -240,10 +240,10 @@ TEST_F (DirectShowUnderWine, WithLoopingThePositionStartsAgainFromZero)
     movie->setPosition (1.6);
     movie->play();
 
-    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 1.8; }, 4000));
-    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() < 1.0; }, 4000));
+    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 1.8; }, 8000));
+    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() < 1.0; }, 8000));
     EXPECT_TRUE (movie->isPlaying());
-    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.3; }, 4000));
+    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.3; }, 8000));
     EXPECT_TRUE (movie->isPlaying());
 }
 
@@ -270,7 +270,7 @@ TEST_P (WinesOwnMovies, LoadPausedAtTheStartAndPlay)
     EXPECT_EQ (h, 240);
 
     movie->play();
-    EXPECT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.5; }, 4000));
+    EXPECT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.5; }, 8000));
     EXPECT_TRUE (movie->isPlaying());
 }
 

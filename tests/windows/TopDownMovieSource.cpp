@@ -37,6 +37,28 @@ namespace
         mt.pUnk = nullptr;
     }
 
+    /** A QueryInterface answer: the interface found, counted once more, or E_NOINTERFACE. */
+    HRESULT answer (void** out, IUnknown* found)
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = found;
+        if (found == nullptr)
+            return E_NOINTERFACE;
+        found->AddRef();
+        return S_OK;
+    }
+
+    /** Drops one of an object's references; the last one deletes the object. */
+    template <class Object>
+    ULONG dropReference (std::atomic<ULONG>& refs, Object* object)
+    {
+        const ULONG left = --refs;
+        if (left == 0)
+            delete object;
+        return left;
+    }
+
     /** The movie of one file: its size, rate and frames. */
     struct Movie
     {
@@ -127,19 +149,9 @@ namespace
 
         STDMETHODIMP QueryInterface (REFIID iid, void** out) override
         {
-            if (out == nullptr)
-                return E_POINTER;
-            if (iid == IID_IUnknown || iid == IID_IPin)
-                *out = static_cast<IPin*> (this);
-            else if (iid == IID_IMediaSeeking)
-                *out = static_cast<IMediaSeeking*> (this);
-            else
-            {
-                *out = nullptr;
-                return E_NOINTERFACE;
-            }
-            AddRef();
-            return S_OK;
+            return answer (out, iid == IID_IUnknown || iid == IID_IPin ? static_cast<IPin*> (this)
+                              : iid == IID_IMediaSeeking ? static_cast<IMediaSeeking*> (this)
+                              : static_cast<IUnknown*> (nullptr));
         }
 
         STDMETHODIMP_(ULONG) AddRef() override;
@@ -263,25 +275,10 @@ namespace
 
         STDMETHODIMP QueryInterface (REFIID wanted, void** out) override
         {
-            if (out == nullptr)
-                return E_POINTER;
-            if (wanted != IID_IUnknown && wanted != iid)
-            {
-                *out = nullptr;
-                return E_NOINTERFACE;
-            }
-            *out = this;
-            AddRef();
-            return S_OK;
+            return answer (out, wanted == IID_IUnknown || wanted == iid ? this : nullptr);
         }
-        STDMETHODIMP_(ULONG) AddRef() override   { return ++refs; }
-        STDMETHODIMP_(ULONG) Release() override
-        {
-            const ULONG left = --refs;
-            if (left == 0)
-                delete this;
-            return left;
-        }
+        STDMETHODIMP_(ULONG) AddRef() override    { return ++refs; }
+        STDMETHODIMP_(ULONG) Release() override   { return dropReference (refs, this); }
 
         STDMETHODIMP Next (ULONG count, Item* items, ULONG* fetched) override
         {
@@ -338,28 +335,13 @@ namespace
 
         STDMETHODIMP QueryInterface (REFIID iid, void** out) override
         {
-            if (out == nullptr)
-                return E_POINTER;
-            if (iid == IID_IUnknown || iid == IID_IPersist || iid == IID_IMediaFilter || iid == IID_IBaseFilter)
-                *out = static_cast<IBaseFilter*> (this);
-            else if (iid == IID_IFileSourceFilter)
-                *out = static_cast<IFileSourceFilter*> (this);
-            else
-            {
-                *out = nullptr;
-                return E_NOINTERFACE;
-            }
-            AddRef();
-            return S_OK;
+            const bool isFilter = iid == IID_IUnknown || iid == IID_IPersist || iid == IID_IMediaFilter || iid == IID_IBaseFilter;
+            return answer (out, isFilter ? static_cast<IBaseFilter*> (this)
+                              : iid == IID_IFileSourceFilter ? static_cast<IFileSourceFilter*> (this)
+                              : static_cast<IUnknown*> (nullptr));
         }
-        STDMETHODIMP_(ULONG) AddRef() override   { return ++refs; }
-        STDMETHODIMP_(ULONG) Release() override
-        {
-            const ULONG left = --refs;
-            if (left == 0)
-                delete this;
-            return left;
-        }
+        STDMETHODIMP_(ULONG) AddRef() override    { return ++refs; }
+        STDMETHODIMP_(ULONG) Release() override   { return dropReference (refs, this); }
 
         // IPersist, IMediaFilter
         STDMETHODIMP GetClassID (CLSID* id) override
@@ -386,15 +368,7 @@ namespace
         STDMETHODIMP Pause() override   { return changeState (State_Paused); }
         STDMETHODIMP Run (REFERENCE_TIME) override   { return changeState (State_Running); }
 
-        STDMETHODIMP GetState (DWORD, FILTER_STATE* s) override
-        {
-            if (s == nullptr)
-                return E_POINTER;
-            EnterCriticalSection (&lock);
-            *s = state;
-            LeaveCriticalSection (&lock);
-            return S_OK;
-        }
+        STDMETHODIMP GetState (DWORD, FILTER_STATE* s) override   { return copyLocked (s, state); }
 
         STDMETHODIMP SetSyncSource (IReferenceClock* c) override
         {
@@ -658,25 +632,8 @@ namespace
             return S_OK;
         }
 
-        HRESULT getStopPosition (LONGLONG* stop)
-        {
-            if (stop == nullptr)
-                return E_POINTER;
-            EnterCriticalSection (&lock);
-            *stop = stopPosition;
-            LeaveCriticalSection (&lock);
-            return S_OK;
-        }
-
-        HRESULT getCurrentPosition (LONGLONG* current)
-        {
-            if (current == nullptr)
-                return E_POINTER;
-            EnterCriticalSection (&lock);
-            *current = position;
-            LeaveCriticalSection (&lock);
-            return S_OK;
-        }
+        HRESULT getStopPosition (LONGLONG* stop)         { return copyLocked (stop, stopPosition); }
+        HRESULT getCurrentPosition (LONGLONG* current)   { return copyLocked (current, position); }
 
         /** A new segment: while the stream runs, downstream is flushed and the frames are
             delivered again from the new position. */
@@ -732,19 +689,23 @@ namespace
             return S_OK;
         }
 
-        HRESULT getRate (double* r)
-        {
-            if (r == nullptr)
-                return E_POINTER;
-            EnterCriticalSection (&lock);
-            *r = rate;
-            LeaveCriticalSection (&lock);
-            return S_OK;
-        }
+        HRESULT getRate (double* r)   { return copyLocked (r, rate); }
 
         std::atomic<ULONG> refs { 1 };
 
     private:
+        /** Hands a field, read under the lock, to the caller. */
+        template <class Value>
+        HRESULT copyLocked (Value* out, const Value& field)
+        {
+            if (out == nullptr)
+                return E_POINTER;
+            EnterCriticalSection (&lock);
+            *out = field;
+            LeaveCriticalSection (&lock);
+            return S_OK;
+        }
+
         /** Whether a proposed type, whose GUID_NULL fields match anything, names our type. */
         static bool isPartOf (const AM_MEDIA_TYPE& proposed, const AM_MEDIA_TYPE& ours)
         {
@@ -934,15 +895,7 @@ namespace
     public:
         STDMETHODIMP QueryInterface (REFIID iid, void** out) override
         {
-            if (out == nullptr)
-                return E_POINTER;
-            if (iid != IID_IUnknown && iid != IID_IClassFactory)
-            {
-                *out = nullptr;
-                return E_NOINTERFACE;
-            }
-            *out = this;
-            return S_OK;
+            return answer (out, iid == IID_IUnknown || iid == IID_IClassFactory ? this : nullptr);
         }
         STDMETHODIMP_(ULONG) AddRef() override    { return 2; }
         STDMETHODIMP_(ULONG) Release() override   { return 1; }
@@ -973,7 +926,6 @@ namespace
     };
 
     ClassFactory classFactory;
-
 
     bool writePattern()
     {

@@ -6,6 +6,7 @@
 
 #include <d3d9.h>
 
+#include <functional>
 #include <map>
 
 namespace WindowsTest
@@ -78,6 +79,17 @@ namespace
         return endedInTime ? (int) code : -1;
     }
 
+    /** A check's answer for a movie, found once per movie in this process. */
+    std::string oncePerMovie (std::map<juce::String, std::string>& answers, const juce::File& movie,
+                              const std::function<std::string (const juce::String& path)>& check)
+    {
+        const auto path = movie.getFullPathName();
+        auto known = answers.find (path);
+        if (known == answers.end())
+            known = answers.emplace (path, check (path)).first;
+        return known->second;
+    }
+
     std::string lineStartingWith (const std::string& text, const char* start)
     {
         for (const auto& line : juce::StringArray::fromLines (juce::String (text)))
@@ -109,33 +121,29 @@ std::string rendererHasNoDisplayControl()
 
 std::string rendererEndsItsProcessWith (const juce::File& movie)
 {
-    static std::map<juce::String, std::string> reasons;
-    const auto path = movie.getFullPathName();
-    if (const auto known = reasons.find (path); known != reasons.end())
-        return known->second;
+    static std::map<juce::String, std::string> answers;
+    return oncePerMovie (answers, movie, [&movie] (const juce::String& path)
+    {
+        std::string output;
+        const int code = runProgram (juce::File (GLANCEWAY_EVR_PROBE).getFullPathName(), path, output, 60000);
+        const auto built = lineStartingWith (output, "built");
+        const auto failedStep = lineStartingWith (output, "failed");
 
-    std::string output;
-    const int code = runProgram (juce::File (GLANCEWAY_EVR_PROBE).getFullPathName(), path, output, 60000);
-    const auto built = lineStartingWith (output, "built");
-    const auto failedStep = lineStartingWith (output, "failed");
+        if (code == 0 && ! lineStartingWith (output, "released").empty())
+            return std::string();
 
-    std::string reason;
-    if (code == 0 && ! lineStartingWith (output, "released").empty())
-        reason.clear();
-    else if (code == -1)
-        reason = "the renderer probe did not finish with " + movie.getFileName().toStdString() + " within 60 s";
-    else if (! failedStep.empty())
-        reason = "the renderer probe could not take " + movie.getFileName().toStdString() + " through the renderer: " + failedStep;
-    else
-        reason = "Wine's Enhanced Video Renderer ended the renderer probe (exit code " + hex (code) + ") "
-               + (built.empty() ? std::string ("while its graph was built")
-                  : lineStartingWith (output, "picture").empty() ? std::string ("on the first picture")
-                  : std::string ("when its graph was released"))
-               + " of " + movie.getFileName().toStdString()
-               + (built.empty() ? std::string() : ", whose pictures reach it as " + built.substr (6));
+        const auto name = movie.getFileName().toStdString();
+        if (code == -1)
+            return "the renderer probe did not finish with " + name + " within 60 s";
+        if (! failedStep.empty())
+            return "the renderer probe could not take " + name + " through the renderer: " + failedStep;
 
-    reasons[path] = reason;
-    return reason;
+        return "Wine's Enhanced Video Renderer ended the renderer probe (exit code " + hex (code) + ") "
+             + (built.empty() ? std::string ("while its graph was built")
+                : lineStartingWith (output, "picture").empty() ? std::string ("on the first picture")
+                : std::string ("when its graph was released"))
+             + " of " + name + (built.empty() ? std::string() : ", whose pictures reach it as " + built.substr (6));
+    });
 }
 
 std::string childWindowsHideDirect3D()
@@ -204,59 +212,57 @@ std::string childWindowsHideDirect3D()
 
 std::string graphKeepsItsEndPositionAfterASeek (const juce::File& movie)
 {
-    static std::map<juce::String, std::string> reasons;
-    const auto path = movie.getFullPathName();
-    if (const auto known = reasons.find (path); known != reasons.end())
-        return known->second;
-
-    std::string reason = "the graph could not be built";
-    QKComPtr<IGraphBuilder> graph;
-    QKComPtr<IMediaControl> control;
-    QKComPtr<IMediaPosition> position;
-    QKComPtr<IMediaEventEx> events;
-    QKComPtr<IBaseFilter> renderer;
-    if (SUCCEEDED (CoCreateInstance (CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.out()))
-         && SUCCEEDED (graph.queryInterface (IID_IMediaControl, control))
-         && SUCCEEDED (graph.queryInterface (IID_IMediaPosition, position))
-         && SUCCEEDED (graph.queryInterface (IID_IMediaEventEx, events))
-         && SUCCEEDED (CoCreateInstance (nullRendererClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, renderer.out()))
-         && SUCCEEDED (graph->AddFilter (renderer, L"Null Renderer"))
-         && SUCCEEDED (graph->RenderFile (path.toWideCharPointer(), nullptr)))
+    static std::map<juce::String, std::string> answers;
+    return oncePerMovie (answers, movie, [&movie] (const juce::String& path)
     {
-        REFTIME duration = 0;
-        position->get_Duration (&duration);
-        position->put_CurrentPosition (duration - 0.1);
-        control->Run();
-
-        bool complete = false;
-        runLoopUntil ([&]
+        std::string reason = "the graph could not be built";
+        QKComPtr<IGraphBuilder> graph;
+        QKComPtr<IMediaControl> control;
+        QKComPtr<IMediaPosition> position;
+        QKComPtr<IMediaEventEx> events;
+        QKComPtr<IBaseFilter> renderer;
+        if (SUCCEEDED (CoCreateInstance (CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder, graph.out()))
+             && SUCCEEDED (graph.queryInterface (IID_IMediaControl, control))
+             && SUCCEEDED (graph.queryInterface (IID_IMediaPosition, position))
+             && SUCCEEDED (graph.queryInterface (IID_IMediaEventEx, events))
+             && SUCCEEDED (CoCreateInstance (nullRendererClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, renderer.out()))
+             && SUCCEEDED (graph->AddFilter (renderer, L"Null Renderer"))
+             && SUCCEEDED (graph->RenderFile (path.toWideCharPointer(), nullptr)))
         {
-            LONG code = 0;
-            LONG_PTR first = 0, second = 0;
-            while (! complete && events->GetEvent (&code, &first, &second, 0) == S_OK)
+            REFTIME duration = 0;
+            position->get_Duration (&duration);
+            position->put_CurrentPosition (duration - 0.1);
+            control->Run();
+
+            bool complete = false;
+            runLoopUntil ([&]
             {
-                complete = code == EC_COMPLETE;
-                events->FreeEventParams (code, first, second);
-            }
-            return complete;
-        }, 3000);
+                LONG code = 0;
+                LONG_PTR first = 0, second = 0;
+                while (! complete && events->GetEvent (&code, &first, &second, 0) == S_OK)
+                {
+                    complete = code == EC_COMPLETE;
+                    events->FreeEventParams (code, first, second);
+                }
+                return complete;
+            }, 3000);
 
-        REFTIME afterSeek = -1;
-        position->put_CurrentPosition (0);
-        runLoopFor (100);
-        position->get_CurrentPosition (&afterSeek);
-        control->Stop();
+            REFTIME afterSeek = -1;
+            position->put_CurrentPosition (0);
+            runLoopFor (100);
+            position->get_CurrentPosition (&afterSeek);
+            control->Stop();
 
-        if (! complete)
-            reason = "the graph raised no EC_COMPLETE at the end of " + movie.getFileName().toStdString();
-        else if (afterSeek > duration / 2)
-            reason = "after EC_COMPLETE and a seek to 0 while it runs, this Wine's filter graph reads its position as "
-                   + juce::String (afterSeek, 3).toStdString() + " s (its stop position) until it is stopped";
-        else
-            reason.clear();
-    }
+            if (! complete)
+                reason = "the graph raised no EC_COMPLETE at the end of " + movie.getFileName().toStdString();
+            else if (afterSeek > duration / 2)
+                reason = "after EC_COMPLETE and a seek to 0 while it runs, this Wine's filter graph reads its position as "
+                       + juce::String (afterSeek, 3).toStdString() + " s (its stop position) until it is stopped";
+            else
+                reason.clear();
+        }
 
-    reasons[path] = reason;
-    return reason;
+        return reason;
+    });
 }
 }
