@@ -2,9 +2,10 @@
 
 #include "QKHttpRequest.h"
 
-/** One HTTP exchange over the platform's HTTP stack (libcurl on Linux, WinINet on Windows) that
-    another thread can stop in every stage: while it resolves and connects, while it sends the
-    request, while it waits for the reply and while it reads the body.
+/** One HTTP exchange (libcurl on Linux; on Windows our own HTTP/1.1 over Winsock, with TLS
+    through SChannel) that another thread can stop in every stage: while it resolves and
+    connects, while it sends the request, while it waits for the reply and while it reads the
+    body.
 
     The request is sent as JUCE's web input stream sends it: a POST carries the address's
     parameters form-encoded in its body with "Content-Type: application/x-www-form-urlencoded"
