@@ -98,6 +98,9 @@ struct QKHttpConnection::Native
                && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_MAXREDIRS, 5L) == CURLE_OK
+               // A redirect repeats the POST: curl would otherwise fetch the new place with a GET
+               // that still carries the form's header fields, Content-length included.
+               && curl_easy_setopt (easy, CURLOPT_POSTREDIR, (long) CURL_REDIR_POST_ALL) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &Native::onBody) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_WRITEDATA, this) == CURLE_OK

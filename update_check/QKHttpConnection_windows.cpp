@@ -790,14 +790,13 @@ struct QKHttpConnection::Native
             return fail();
 
         auto address = outgoing.address;
-        auto method = juce::String (outgoing.post ? "POST" : "GET");
-        bool withBody = outgoing.post;
+        const auto method = juce::String (outgoing.post ? "POST" : "GET");
 
         for (int redirects = 0;; ++redirects)
         {
             Address target;
 
-            if (! Address::parse (address, target) || ! exchange (target, method, withBody))
+            if (! Address::parse (address, target) || ! exchange (target, method))
                 return fail();
 
             const auto location = QKHttpWireFormat::parseHeaderLines (headerLines)["Location"];
@@ -811,14 +810,7 @@ struct QKHttpConnection::Native
             if (redirects == maxRedirects)
                 return fail();
 
-            // As curl and browsers do: a 303, and a 301 or 302 after a POST, fetch the new place
-            // with a GET; a 307 and a 308 repeat the request as it was.
-            if (statusCode == 303 || (withBody && (statusCode == 301 || statusCode == 302)))
-            {
-                method = "GET";
-                withBody = false;
-            }
-
+            // Each redirect repeats the request as it was, its POST body and fields included.
             address = target.resolve (location.trim());
             closeChannel();
         }
@@ -867,7 +859,7 @@ struct QKHttpConnection::Native
 
     //==============================================================================
     /** One request and its reply's head over a connection of its own. */
-    bool exchange (const Address& target, const juce::String& method, bool withBody)
+    bool exchange (const Address& target, const juce::String& method)
     {
         statusCode = 0;
         headerLines.clear();
@@ -900,9 +892,8 @@ struct QKHttpConnection::Native
              << "User-Agent: " << userAgent << "\r\n"
              << "Accept: */*\r\n";
 
-        if (withBody)
-            for (const auto& field : outgoing.headerFields)
-                head << field << "\r\n";
+        for (const auto& field : outgoing.headerFields)
+            head << field << "\r\n";
 
         head << "\r\n";
 
@@ -911,7 +902,7 @@ struct QKHttpConnection::Native
         if (! sendAll (headBytes.data(), headBytes.size()))
             return false;
 
-        if (withBody && ! outgoing.body.isEmpty() && ! sendAll (outgoing.body.getData(), outgoing.body.getSize()))
+        if (! outgoing.body.isEmpty() && ! sendAll (outgoing.body.getData(), outgoing.body.getSize()))
             return false;
 
         return readHead (method);
@@ -1006,8 +997,14 @@ struct QKHttpConnection::Native
     {
         if (chunkLeft == 0)
         {
-            if (chunkNeedsEnd && readLine().has_value() == false)
-                return fail(), 0;
+            // A chunk's data ends with an empty line; anything else is a broken framing.
+            if (chunkNeedsEnd)
+            {
+                const auto end = readLine();
+
+                if (! end.has_value() || ! end->empty())
+                    return fail(), 0;
+            }
 
             const auto line = readLine();
 
