@@ -1,6 +1,7 @@
 #include "PreviewSettings.h"
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <charconv>
 #include <cmath>
 
 namespace PreviewSettings
@@ -19,12 +20,13 @@ namespace PreviewSettings
 namespace
 {
     // At most 6 significant digits, no trailing zeros: "1", "0.5", "0.37". (A double property would
-    // be written by JUCE as "1.0".)
+    // be written by JUCE as "1.0".) The stored text must not follow the C library's locale: under a
+    // decimal-comma locale printf writes "0,5", which reads back as 0.
     juce::String volumeText (float volume)
     {
         char text[32];
-        std::snprintf (text, sizeof (text), "%g", (double) volume);
-        return text;
+        const auto written = std::to_chars (text, text + sizeof (text), (double) volume, std::chars_format::general, 6);
+        return juce::String (text, (size_t) (written.ptr - text));
     }
 }
 
@@ -77,6 +79,7 @@ bool loadSettings (const juce::String& text)
 
     if (settings->hasAttribute ("soundVolume"))
     {
+        // JUCE reads numbers in the C locale whatever the process's locale is.
         const double volume = settings->getDoubleAttribute ("soundVolume");
         soundVolume = std::isfinite (volume) ? (float) volume : 0.0f;   // "nan" or "inf" is no volume
     }

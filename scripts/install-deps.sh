@@ -53,3 +53,16 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The settings tests also run under a decimal-comma locale (de_DE.UTF-8), which a fresh Debian
+# machine has not generated.
+if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
+    run_as_root=""
+    [ "$(id -u)" -eq 0 ] || run_as_root="sudo"
+    if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
+        $run_as_root apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $run_as_root apt-get install -y -qq --no-install-recommends locales
+    fi
+    echo "Generating the de_DE.UTF-8 locale"
+    $run_as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

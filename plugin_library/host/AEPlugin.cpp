@@ -1,5 +1,6 @@
 #include "AEPlugin.h"
 #include "AEColors.h"
+#include "AEFrameImageType.h"
 #include "AEHostBoundary.h"
 #include "AEHostContext.h"
 #include "AEPanel.h"
@@ -7,6 +8,9 @@
 #include "QKEvent.h"
 #include "../ui/AELookAndFeel.h"
 #include "../ui/AEModalDialog.h"
+
+#include <exception>
+#include <utility>
 
 // The product's settings document: the library hands it the stored text when the plug-in object
 // is made and stores what it returns when the object goes.
@@ -16,6 +20,10 @@ bool loadSettings (const juce::String& text);
 namespace
 {
     AEPlugin* livePlugin = nullptr;
+
+    // A destructor cannot throw: when storing the settings fails there, the failure waits here for
+    // the death hook, which reports it to the host once the object has gone.
+    std::exception_ptr settingsWriteFailure;
 
     AEPlugin* pluginFor (const void* refcon)
     {
@@ -108,7 +116,7 @@ AEPlugin::~AEPlugin()
 
     try { closeAllModalWindows(); } catch (...) {}
     try { panelRegistry().clear(); } catch (...) {}
-    try { writeSettingsText (saveSettings()); } catch (...) {}
+    try { writeSettingsText (saveSettings()); } catch (...) { settingsWriteFailure = std::current_exception(); }
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
@@ -120,6 +128,7 @@ AEPlugin::~AEPlugin()
     catch (...) {}
 
     lookAndFeel.reset();
+    AEFrameImageType::releaseSpareMemory();   // the panels and their frames have gone
 
     if (hostSuiteHandler == &suiteHandler)
         clearHostGlobals();
@@ -226,10 +235,12 @@ void AEPlugin::idle()
     {
         const auto background = AEColors::getBackgroundColor();
 
+        // The colour is remembered only once the refresh it asks for succeeded: after a failed
+        // one the next tenth tick tries again instead of keeping the old scheme's colours.
         if (background != lastBackgroundColor)
         {
-            lastBackgroundColor = background;
             refreshLookAndFeel();
+            lastBackgroundColor = background;
             colorsChanged = true;
         }
     }
@@ -365,9 +376,21 @@ A_Err deathHook (AEGP_GlobalRefcon, AEGP_DeathRefcon refcon)
     });
 
     // Even when releasing the panels failed, the object goes: its destructor still stores the
-    // settings, shuts JUCE down and releases the suites. The failure is still reported.
+    // settings, shuts JUCE down and releases the suites. The failure is still reported, and so is
+    // a failure to store the settings, which the destructor finished its teardown after.
+    A_Err stored = A_Err_NONE;
+
     if (plugin != nullptr)
+    {
+        settingsWriteFailure = nullptr;
         delete plugin;
 
-    return released;
+        stored = hostBoundary ([]
+        {
+            if (auto failure = std::exchange (settingsWriteFailure, nullptr))
+                std::rethrow_exception (failure);
+        });
+    }
+
+    return released != A_Err_NONE ? released : stored;
 }

@@ -1,88 +1,29 @@
 #include "AERenderFrame.h"
+#include "AEFrameImageType.h"
 #include "AEHostContext.h"
 #include "AESuiteHandler.h"
+#include "AEWorldPixels.h"
 #include "QKException.h"
 #include "ScopedRenderOptions.h"
 
 #include <climits>
 #include <cstring>
 
-#if defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2)
- #include <emmintrin.h>
-#endif
-
 namespace
 {
-    // One host pixel (memory order a, r, g, b) to JUCE's premultiplied ARGB word:
-    // c * a + 127 >> 8 for translucent pixels (0 for alpha 0), unchanged colour when opaque.
-    forcedinline juce::uint32 premultipliedFromHost (const juce::uint8* p) noexcept
-    {
-        const juce::uint32 a = p[0], r = p[1], g = p[2], b = p[3];
-
-        if (a == 0xff)
-            return 0xff000000u | (r << 16) | (g << 8) | b;
-
-        return (a << 24)
-             | (((r * a + 0x7f) >> 8) << 16)
-             | (((g * a + 0x7f) >> 8) << 8)
-             |  ((b * a + 0x7f) >> 8);
-    }
-
     forcedinline juce::PixelARGB toPixel (juce::uint32 argb) noexcept
     {
         return juce::PixelARGB ((juce::uint8) (argb >> 24), (juce::uint8) (argb >> 16),
                                 (juce::uint8) (argb >> 8), (juce::uint8) argb);
-    }
-
-    // The common case: a row of pixels into an ARGB row, written as JUCE's pixel holds it in
-    // memory on a little-endian machine (b g r a). A preview of a 4K composition converts eight
-    // million pixels, so whole groups of four go through SSE2 where the machine has it.
-    void convertRowToARGB (const juce::uint8* src, juce::uint8* dst, int width) noexcept
-    {
-        int x = 0;
-
-       #if JUCE_LITTLE_ENDIAN && (defined (__SSE2__) || defined (_M_X64) || (defined (_M_IX86_FP) && _M_IX86_FP >= 2))
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i round = _mm_set1_epi16 (0x7f);
-        const __m128i opaque = _mm_set1_epi16 (0xff);
-        const __m128i alphaLanes = _mm_set_epi16 (0, 0, 0, -1, 0, 0, 0, -1);   // word 0 of each pixel
-
-        // Two pixels in 16-bit lanes (a r g b a r g b) to premultiplied b g r a b g r a.
-        const auto premultiplyPair = [&] (__m128i p)
-        {
-            __m128i alpha = _mm_shufflelo_epi16 (p, _MM_SHUFFLE (0, 0, 0, 0));
-            alpha = _mm_shufflehi_epi16 (alpha, _MM_SHUFFLE (0, 0, 0, 0));
-
-            const __m128i scaled = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (p, alpha), round), 8);
-
-            // Opaque pixels and the alpha channel itself keep their value.
-            const __m128i keep = _mm_or_si128 (_mm_cmpeq_epi16 (alpha, opaque), alphaLanes);
-            const __m128i result = _mm_or_si128 (_mm_and_si128 (keep, p), _mm_andnot_si128 (keep, scaled));
-
-            const __m128i swapped = _mm_shufflelo_epi16 (result, _MM_SHUFFLE (0, 1, 2, 3));
-            return _mm_shufflehi_epi16 (swapped, _MM_SHUFFLE (0, 1, 2, 3));
-        };
-
-        for (; x + 4 <= width; x += 4, src += 16, dst += 16)
-        {
-            const __m128i pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src));
-            const __m128i low  = premultiplyPair (_mm_unpacklo_epi8 (pixels, zero));
-            const __m128i high = premultiplyPair (_mm_unpackhi_epi8 (pixels, zero));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst), _mm_packus_epi16 (low, high));
-        }
-       #endif
-
-        for (; x < width; ++x, src += 4, dst += 4)
-        {
-            const auto pixel = toPixel (premultipliedFromHost (src));
-            std::memcpy (dst, &pixel, 4);
-        }
     }
 }
 
 void convertWorldPixels (const juce::uint8* base, int width, int height, size_t rowBytes,
                          const juce::Image::BitmapData& destination) noexcept
 {
+    using AEWorldPixels::premultipliedFromHost;
+    const auto convertRow = AEWorldPixels::fastestRowConverter();
+
     for (int y = 0; y < height; ++y)
     {
         const juce::uint8* src = base + (size_t) y * rowBytes;
@@ -93,7 +34,7 @@ void convertWorldPixels (const juce::uint8* base, int width, int height, size_t 
             case juce::Image::ARGB:
                 if (destination.pixelStride == 4)
                 {
-                    convertRowToARGB (src, dst, width);
+                    convertRow (src, dst, width);
                     break;
                 }
 
@@ -120,6 +61,19 @@ void convertWorldPixels (const juce::uint8* base, int width, int height, size_t 
                 return;
         }
     }
+}
+
+juce::Image makeImageFromWorld (const juce::uint8* base, int width, int height, size_t rowBytes)
+{
+    // Not cleared: the conversion writes every byte of it (an ARGB row has no padding).
+    juce::Image image (juce::Image::ARGB, width, height, false, AEFrameImageType());
+    const juce::Image::BitmapData pixels (image, 0, 0, width, height, juce::Image::BitmapData::readWrite);
+
+    if (pixels.data == nullptr)
+        throw QKException (2, "unable to allocate image");
+
+    convertWorldPixels (base, width, height, rowBytes, pixels);
+    return image;
 }
 
 juce::Image renderItemFrame (AEGP_ItemH item, A_Time time)
@@ -182,15 +136,8 @@ juce::Image renderItemFrame (AEGP_ItemH item, A_Time time)
         if ((juce::uint64) width * (juce::uint64) height * 4u > (juce::uint64) INT_MAX)
             throw QKException (5, "world too large");
 
-        image = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-
-        juce::Image::BitmapData pixels (image, 0, 0, width, height, juce::Image::BitmapData::readWrite);
-
-        if (pixels.data == nullptr)
-            throw QKException (2, "unable to allocate image");
-
-        convertWorldPixels (reinterpret_cast<const juce::uint8*> (baseAddress), width, height,
-                            (size_t) rowBytes, pixels);
+        image = makeImageFromWorld (reinterpret_cast<const juce::uint8*> (baseAddress), width, height,
+                                    (size_t) rowBytes);
 
         const auto checkedOut = receipt;
         receipt = nullptr;   // a failed check-in is not repeated below

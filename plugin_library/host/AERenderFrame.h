@@ -7,9 +7,9 @@
 
     renderItemFrame asks the host to render the item (a composition or a footage item) at the given
     time into an 8-bit world, copies the world into a new ARGB software image with premultiplied
-    colour, and gives every host object back on every way out: the render options are disposed and
-    a checked-out frame is checked in, also when something fails. The host renders synchronously
-    inside the call; message thread only.
+    colour (makeImageFromWorld), and gives every host object back on every way out: the render
+    options are disposed and a checked-out frame is checked in, also when something fails. The
+    host renders synchronously inside the call; message thread only.
 
     Failures: a null item is QKException code 4; a host error is AEException; a null options
     handle, receipt, world or base address, a world whose layout cannot be right (negative or empty
@@ -17,6 +17,11 @@
     image that cannot be allocated is QKException code 2. The first failure is the one reported.
 */
 juce::Image renderItemFrame (AEGP_ItemH item, A_Time time);
+
+/** The new image of an 8-bit host world's pixels, as renderItemFrame returns it: ARGB with
+    premultiplied colour, of AEFrameImageType. The caller has checked the layout (positive size,
+    rowBytes >= 4 * width). An image that cannot be allocated is QKException code 2. */
+juce::Image makeImageFromWorld (const juce::uint8* base, int width, int height, size_t rowBytes);
 
 /** Copies the pixels of an 8-bit host world (bytes alpha, red, green, blue per pixel, rows
     rowBytes apart) into a bitmap of the same size, premultiplying them as JUCE does. The bitmap

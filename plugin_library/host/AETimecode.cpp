@@ -7,6 +7,11 @@
 namespace
 {
     constexpr juce::uint64 maxCount = std::numeric_limits<juce::uint64>::max();
+    constexpr double twoTo64 = 18446744073709551616.0;
+
+    // Products of a frame count and a multiple of the nominal rate (3600 × n, 600 × n) leave 64
+    // bits at high rates; the arithmetic runs in 128 bits so that every rate gives its own fields.
+    __extension__ typedef unsigned __int128 Wide;
 
     // Doubles at or above 2^64 do not fit a 64-bit count; converting them would be undefined, so
     // every double-to-count conversion goes through here. NaN and negatives give 0.
@@ -15,18 +20,26 @@ namespace
         if (! (x > 0.0))
             return 0;
 
-        if (x >= 18446744073709551616.0)
+        if (x >= twoTo64)
             return maxCount;
 
         return (juce::uint64) x;
     }
 
-    // Rates beyond 2^32 frames per second are meaningless; capping the nominal rate keeps
-    // 3600 × n inside 64 bits.
-    juce::uint64 nominalRateOf (double frameRate) noexcept
+    // The renumbered count; it can exceed 64 bits only for counts near 2^64.
+    Wide dropFrameNumber (juce::uint64 frameCount, juce::uint64 nominalRate) noexcept
     {
-        const auto n = clampToCount (std::ceil (frameRate));
-        return juce::jmin (n, (juce::uint64) 1 << 32);
+        const Wide n = nominalRate;
+        const Wide f = frameCount;
+
+        // Below one second nothing is skipped yet; at a nominal rate of 1, f − 2 would wrap at f = 1.
+        if (n == 0 || f < n || f < 2)
+            return f;
+
+        const Wide d = (f - 2) / (600 * n - 18);
+        const Wide m = (f - 2 * d - 2) / (60 * n - 2);
+        const Wide g = f + 2 * m;
+        return g - 2 * (g / (600 * n + 2));
     }
 
     juce::String twoDigits (juce::uint64 value)
@@ -42,46 +55,45 @@ bool isDropFrameRate (double frameRate) noexcept
 
 juce::uint64 toDropFrameNumber (juce::uint64 frameCount, juce::uint64 nominalRate) noexcept
 {
-    const auto n = nominalRate;
-    const auto f = frameCount;
-
-    // Below one second nothing is skipped yet. A nominal rate of 1 would let f − 2 wrap at f = 1,
-    // and counts in the upper half of the range would wrap in g; such counts are far beyond the
-    // 10000 hours that are ever shown, so they are left as they are.
-    if (n == 0 || f < n || f < 2 || f > maxCount / 2)
-        return f;
-
-    const auto d = (f - 2) / (600 * n - 18);
-    const auto m = (f - 2 * d - 2) / (60 * n - 2);
-    const auto g = f + 2 * m;
-    return g - 2 * (g / (600 * n + 2));
+    const auto renumbered = dropFrameNumber (frameCount, nominalRate);
+    return renumbered > maxCount ? maxCount : (juce::uint64) renumbered;
 }
 
 juce::String formatTimecode (double seconds, double frameRate, bool dropFrame, bool roundToNearest)
 {
     const bool negative = seconds < 0.0;
     const double x = frameRate * (std::abs (seconds) + 0.001);
-    auto frames = clampToCount (roundToNearest ? std::round (x) : std::floor (x));
+    const double rounded = roundToNearest ? std::round (x) : std::floor (x);
 
-    const auto n = nominalRateOf (frameRate);
+    // A count beyond 64 bits is a time far past what is shown: its fields are all 0, as above
+    // 10000 hours. A rate of 2^64 or more keeps every count inside its first second, which the
+    // largest 64-bit nominal rate does too.
+    const bool countOverflows = rounded >= twoTo64;
+    const auto n = clampToCount (std::ceil (frameRate));
     const char separator = dropFrame ? ';' : ':';
 
+    Wide frames = clampToCount (rounded);
+
     if (dropFrame && frames >= n)
-        frames = toDropFrameNumber (frames, n);
+        frames = dropFrameNumber ((juce::uint64) frames, n);
 
     juce::uint64 hours = 0, minutes = 0, secs = 0, frameField = 0;
 
-    if (n > 0)
+    if (n > 0 && ! countOverflows && frames <= maxCount)
     {
-        hours = frames / (3600 * n);
-        const auto rest = frames - hours * 3600 * n;
-        minutes = rest / (60 * n);
-        const auto restOfMinute = rest - minutes * 60 * n;
-        secs = restOfMinute / n;
-        frameField = restOfMinute - secs * n;
+        const Wide hour = (Wide) 3600 * n, minute = (Wide) 60 * n;
+        const Wide h = frames / hour;
+        const Wide rest = frames - h * hour;
+        const Wide m = rest / minute;
+        const Wide restOfMinute = rest - m * minute;
 
-        if (hours > 10000)
-            hours = minutes = secs = frameField = 0;
+        if (h <= 10000)
+        {
+            hours = (juce::uint64) h;
+            minutes = (juce::uint64) m;
+            secs = (juce::uint64) (restOfMinute / n);
+            frameField = (juce::uint64) (restOfMinute - (Wide) secs * n);
+        }
     }
 
     juce::String text;

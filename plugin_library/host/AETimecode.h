@@ -14,8 +14,9 @@ bool isDropFrameRate (double frameRate) noexcept;
 /** The timecode text of a time in seconds, e.g. "0:00:01:12" or, drop-frame, "0;01;00;02".
 
     The frame count is rate × (|seconds| + 1 ms), floored or rounded to nearest; fields are split at
-    the nominal rate ceil(rate). Hours above 10000 show as all zeros; a negative time that does not
-    round to frame 0 gets a "-". Never fails: non-finite or out-of-range values are clamped.
+    the nominal rate ceil(rate). Hours above 10000, and counts beyond 64 bits, show as all zeros; a
+    negative time that does not round to frame 0 gets a "-". Never fails: non-finite values count
+    as beyond 64 bits (NaN as 0).
 */
 juce::String formatTimecode (double seconds, double frameRate, bool dropFrame, bool roundToNearest);
 
@@ -23,7 +24,8 @@ juce::String formatTimecode (double seconds, double frameRate, bool dropFrame, b
 juce::String formatTimecodeAtRate (double seconds, double frameRate, bool roundToNearest);
 
 /** Drop-frame renumbering: two frame numbers skipped at the start of every minute except every
-    tenth. Counts below the nominal rate come back unchanged.
+    tenth. Counts below the nominal rate come back unchanged; a result beyond 64 bits is the
+    largest count.
 */
 juce::uint64 toDropFrameNumber (juce::uint64 frameCount, juce::uint64 nominalRate) noexcept;
 

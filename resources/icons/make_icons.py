@@ -204,8 +204,8 @@ def badge_stroke(x, y):
 
 
 class UnmuteShape:
-    def __init__(self, with_waves=True):
-        self.speaker = loudspeaker() if with_waves else speaker_body()
+    def __init__(self):
+        self.speaker = loudspeaker()
 
     def contains(self, x, y):
         if BADGE.contains(x, y):
@@ -221,10 +221,6 @@ def row_t(y, top=GLYPH_TOP, bottom=GLYPH_BOTTOM):
 def transport_shader(kind, set_name, state):
     shape = UnmuteShape() if kind == "unmute" else (
         loudspeaker() if kind == "mute" else transport_shape(kind))
-    # The edge lines follow the solid parts only: along the thin sound waves they would read as
-    # dark stripes between the waves.
-    edged = UnmuteShape(False) if kind == "unmute" else (
-        speaker_body() if kind == "mute" else shape)
 
     white, black = (1.0, 1.0, 1.0), (0.0, 0.0, 0.0)
     amber_top, amber_bottom = rgb(0xffc21f), rgb(0xf6ae02)
@@ -250,10 +246,11 @@ def transport_shader(kind, set_name, state):
                 return white + (1.0,)
             return body(y)
         # The dark set lifts the glyph with a black line above its upper edges, the light set
-        # with a white line below its lower edges: one pixel, outside the glyph.
-        if set_name == "dark" and edged.contains(x, y + 1.0):
+        # with a white line below its lower edges: one pixel, outside the glyph, along the sound
+        # waves as along the solid parts.
+        if set_name == "dark" and shape.contains(x, y + 1.0):
             return black + (0xcc / 255.0,)
-        if set_name == "light" and edged.contains(x, y - 1.0):
+        if set_name == "light" and shape.contains(x, y - 1.0):
             return white + (0xb3 / 255.0,)
         return None
 
@@ -355,7 +352,7 @@ def thumb_shader(set_name, state):
         if col in (4, 6, 8) and 3 <= row <= 5:
             return mix(fill, dark, 0.45) + (1.0,)
         if 5 <= col <= 7 and row == 7:
-            return mix(fill, dark, 0.5) + (1.0,)
+            return dark + (0.5,)              # semi-transparent: the panel shows through
         return fill + (1.0,)
 
     return shade

@@ -203,7 +203,7 @@ TEST (ModuleLoad, AFailureToStoreTheSettingsStillShutsEverythingDown)
     StandInHost host (headless());
     ASSERT_EQ (loadModule (host), A_Err_NONE);
     host.faults().failFunction ("AEGP_SetString", 7);
-    EXPECT_EQ (host.unload(), A_Err_NONE);
+    EXPECT_EQ (host.unload(), A_Err_GENERIC);   // reported, after the whole teardown
     expectBalanced (host);
 }
 

@@ -201,3 +201,34 @@ TEST_F (PanelLifecycle, TheHostGetsTheTwoDefaultSnapSizes)
     EXPECT_EQ (sizes[1].x, 200);
     EXPECT_EQ (sizes[1].y, 400);
 }
+
+TEST_F (PanelLifecycle, AHostWithRoomForFewerSnapSizesGetsAsManyAsFitAndTheirNumber)
+{
+    auto& panel = *host->panels().find (panelMatchName);
+    const A_LPoint offered[] = { { 100, 100 }, { 200, 400 } };
+
+    struct Case { A_long capacity, written; };
+    for (auto c : { Case { 2, 2 }, Case { 1, 1 }, Case { 0, 0 }, Case { 8, 2 }, Case { -3, 0 } })
+    {
+        SCOPED_TRACE (c.capacity);
+        std::vector<A_LPoint> sizes ((size_t) std::max<A_long> (c.capacity, 0) + 4, A_LPoint { -7, -7 });
+        A_long count = c.capacity;
+
+        ASSERT_EQ (panel.functions.GetSnapSizes (panel.refcon, sizes.data(), &count), A_Err_NONE);
+        EXPECT_EQ (count, c.written);
+
+        for (size_t i = 0; i < sizes.size(); ++i)
+        {
+            const auto expected = (A_long) i < c.written ? offered[i] : A_LPoint { -7, -7 };
+            EXPECT_EQ (sizes[i].x, expected.x) << "place " << i;
+            EXPECT_EQ (sizes[i].y, expected.y) << "place " << i;
+        }
+    }
+
+    // No array gets nothing written; no count at all is refused.
+    A_long count = 2;
+    EXPECT_EQ (panel.functions.GetSnapSizes (panel.refcon, nullptr, &count), A_Err_NONE);
+    EXPECT_EQ (count, 0);
+    A_LPoint one {};
+    EXPECT_EQ (panel.functions.GetSnapSizes (panel.refcon, &one, nullptr), A_Err_GENERIC);
+}

@@ -1,11 +1,15 @@
-// Rendering an item's frame into an image: the pixels (premultiplication, row padding), the host
-// calls and their order, and the host objects given back on every failure path.
+// Rendering an item's frame into an image: the pixels (premultiplication, row padding, every row
+// converter the machine runs), the host calls and their order, the host objects given back on
+// every failure path, and the frame images whose memory the next frame reuses.
 #include "PanelTestSupport.h"
 
+#include "AEFrameImageType.h"
 #include "AEHostQueries.h"
 #include "AERenderFrame.h"
+#include "AEWorldPixels.h"
 #include "QKException.h"
 
+#include <cstring>
 #include <random>
 
 using namespace paneltest;
@@ -301,4 +305,142 @@ TEST_F (RenderFrame, OtherDestinationFormatsGetTheirPartOfThePixel)
     EXPECT_EQ (alpha.getPixelAt (0, 0).getAlpha(), 0x80);
     EXPECT_EQ (alpha.getPixelAt (1, 0).getAlpha(), 0xFF);
     EXPECT_EQ (alpha.getPixelAt (2, 0).getAlpha(), 0x00);
+}
+
+TEST (WorldPixels, EveryConverterGivesWhatJuceMakesOfEachAlphaAndChannel)
+{
+    // Every pair of alpha and channel value, in each colour channel, in one row.
+    std::vector<juce::uint32> straight;
+    for (juce::uint32 a = 0; a < 256; ++a)
+        for (juce::uint32 v = 0; v < 256; ++v)
+            straight.push_back ((a << 24) | (v << 16) | ((255 - v) << 8) | (v ^ 0x5a));
+
+    std::vector<juce::uint8> world;
+    for (auto c : straight)
+        for (int shift : { 24, 16, 8, 0 })
+            world.push_back ((juce::uint8) (c >> shift));
+
+    const auto& converters = AEWorldPixels::availableConverters();
+    ASSERT_FALSE (converters.empty());
+    EXPECT_STREQ (converters.back().name, "portable");
+   #if defined (__x86_64__)
+    // Every x86-64 machine has SSE2, so at least one vector converter is tried here.
+    EXPECT_GE (converters.size(), 2u);
+   #endif
+
+    for (const auto& converter : converters)
+    {
+        SCOPED_TRACE (converter.name);
+        std::vector<juce::uint32> row (straight.size());
+        converter.convertRow (world.data(), reinterpret_cast<juce::uint8*> (row.data()), (int) straight.size());
+
+        size_t wrong = 0;
+        for (size_t i = 0; i < straight.size(); ++i)
+        {
+            juce::PixelARGB pixel;
+            std::memcpy (&pixel, &row[i], 4);
+            if (pixel.getNativeARGB() != juceReference (straight[i]) && ++wrong <= 5)
+                ADD_FAILURE() << std::hex << "0x" << straight[i] << " became 0x" << pixel.getNativeARGB()
+                              << " instead of 0x" << juceReference (straight[i]);
+        }
+        EXPECT_EQ (wrong, 0u);
+    }
+}
+
+TEST (WorldPixels, EveryConverterWritesItsWidthAndNotOneByteMore)
+{
+    // Widths around the vector steps (4 and 8 pixels), from a source and into a destination that
+    // do not start on a vector boundary.
+    std::mt19937 random (3);
+    std::vector<juce::uint8> world (4 * 40 + 4);
+    for (auto& byte : world)
+        byte = (juce::uint8) random();
+
+    for (const auto& converter : AEWorldPixels::availableConverters())
+        for (int width = 0; width <= 19; ++width)
+        {
+            SCOPED_TRACE (testing::Message() << converter.name << " width " << width);
+            std::vector<juce::uint8> out (4 * 40 + 8, 0xEE);
+            converter.convertRow (world.data() + 4, out.data() + 4, width);
+
+            for (int x = 0; x < width; ++x)
+            {
+                juce::PixelARGB pixel;
+                std::memcpy (&pixel, out.data() + 4 + 4 * x, 4);
+                const auto* p = world.data() + 4 + 4 * x;
+                const auto straightColour = ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16)
+                                          | ((juce::uint32) p[2] << 8) | p[3];
+                ASSERT_EQ (pixel.getNativeARGB(), juceReference (straightColour)) << "pixel " << x;
+            }
+
+            for (size_t i = 0; i < out.size(); ++i)
+                if (i < 4 || i >= 4 + 4 * (size_t) width)
+                    ASSERT_EQ (out[i], 0xEE) << "byte " << i;
+        }
+}
+
+namespace
+{
+    const juce::uint8* pixelMemory (const juce::Image& image)
+    {
+        return juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).data;
+    }
+
+    juce::Image frameImage (int w, int h, bool clear = false)
+    {
+        return juce::Image (juce::Image::ARGB, w, h, clear, AEFrameImageType());
+    }
+}
+
+TEST (FrameImages, TheNextFrameOfTheSameSizeTakesTheMemoryOfTheOneReleasedBefore)
+{
+    const juce::uint8* released = nullptr;
+    {
+        const auto shown = frameImage (64, 32);
+        released = pixelMemory (shown);
+    }
+
+    const auto next = frameImage (64, 32);
+    EXPECT_EQ (pixelMemory (next), released);
+
+    // Memory an image still holds goes to nobody else, and other sizes get their own.
+    const auto another = frameImage (64, 32);
+    EXPECT_NE (pixelMemory (another), pixelMemory (next));
+    const auto wider = frameImage (65, 32);
+    EXPECT_NE (pixelMemory (wider), pixelMemory (next));
+    EXPECT_NE (pixelMemory (wider), pixelMemory (another));
+}
+
+TEST (FrameImages, TheyAreSoftwareImagesThatDrawCopyAndClearAsAnyImage)
+{
+    auto image = frameImage (16, 8);
+    EXPECT_EQ (image.getFormat(), juce::Image::ARGB);
+    EXPECT_EQ (image.getPixelData()->createType()->getTypeID(), juce::SoftwareImageType().getTypeID());
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        EXPECT_EQ (data.lineStride, 16 * 4);
+        EXPECT_EQ (data.pixelStride, 4);
+    }
+
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff336699));
+        g.setColour (juce::Colour (0xffcc0000));
+        g.fillRect (0, 0, 4, 2);
+    }
+    EXPECT_EQ (image.getPixelAt (8, 4).getARGB(), 0xff336699u);
+    EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), 0xffcc0000u);
+
+    const auto copy = image.createCopy();
+    EXPECT_NE (pixelMemory (copy), pixelMemory (image));
+    EXPECT_EQ (copy.getPixelAt (1, 1).getARGB(), 0xffcc0000u);
+
+    // A frame asked for cleared is cleared also when it takes memory a frame drew into.
+    const auto* drawnInto = pixelMemory (image);
+    image = {};
+    const auto cleared = frameImage (16, 8, true);
+    EXPECT_EQ (pixelMemory (cleared), drawnInto);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ (cleared.getPixelAt (x, y).getARGB(), 0u) << x << "," << y;
 }

@@ -137,3 +137,57 @@ TEST_F (PluginTest, AnAllocationFailureWhilePanelsAreReleasedIs4AndTheObjectStil
                std::string::npos);
     EXPECT_TRUE (host.balance().suitesStillHeld().empty()) << host.balance().text();
 }
+
+TEST_F (PluginTest, AFailedSettingsWriteAtUnloadIsReportedAfterTheWholeTeardown)
+{
+    // The host's error number goes no further than the hook: any host failure is 1 there.
+    for (const char* failing : { "AEGP_SetString", "AEGP_GetApplicationBlob" })
+    {
+        SCOPED_TRACE (failing);
+        load();
+        host.faults().failFunction (failing, 7);
+
+        EXPECT_EQ (callDeathHook(), A_Err_GENERIC);
+        EXPECT_EQ (AEPlugin::getInstance(), nullptr);
+        EXPECT_EQ (hostSuiteHandler, nullptr);
+        EXPECT_TRUE (panelRegistry().empty());
+        EXPECT_EQ (juce::MessageManager::getInstanceWithoutCreating(), nullptr);
+        EXPECT_TRUE (host.balance().suitesStillHeld().empty()) << host.balance().text();
+
+        host.faults().clear();
+        host.hooks().clear();
+    }
+
+    // The next unload that stores its settings reports success again.
+    load();
+    EXPECT_EQ (callDeathHook(), A_Err_NONE);
+}
+
+TEST_F (PluginTest, AFailedColourRefreshIsTriedAgainOnTheNextTenthTick)
+{
+    load();
+    ColourEvents events;
+
+    for (int tick = 0; tick < 10; ++tick)
+        ASSERT_EQ (callIdleHook(), A_Err_NONE);
+    ASSERT_EQ (events.count, 1);
+    ASSERT_TRUE (AEColors::isDarkScheme());
+
+    // The host turns light, and one colour read of the refresh fails.
+    host.setColorScheme ("light");
+    host.faults().failFunctionOnCall ("PF_AppGetColor", 5, 1);
+    for (int tick = 1; tick < 10; ++tick)
+        ASSERT_EQ (callIdleHook(), A_Err_NONE);
+    EXPECT_EQ (callIdleHook(), A_Err_GENERIC);
+    EXPECT_TRUE (AEColors::isDarkScheme());
+    EXPECT_EQ (events.count, 1);
+
+    for (int tick = 0; tick < 10; ++tick)
+        ASSERT_EQ (callIdleHook(), A_Err_NONE);
+    EXPECT_FALSE (AEColors::isDarkScheme());
+    EXPECT_EQ (events.count, 2);
+    EXPECT_EQ (juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::Label::textColourId).getARGB(),
+               AEColors::textColor());
+
+    EXPECT_EQ (callDeathHook(), A_Err_NONE);
+}

@@ -156,3 +156,48 @@ TEST_F (Icons, SliderThumbHasItsSlitOnColumnSix)
     EXPECT_LT (blue.getRed(), 0x20);
     EXPECT_GT (blue.getBlue(), 0xc0);
 }
+
+TEST_F (Icons, TheEdgeLinesFollowTheSoundWavesToo)
+{
+    // The dark set's black line sits one row above the waves' upper edges (above their tops at
+    // (15, 3), (16, 4), (13, 6) and (14, 7)); the light set's white line one row below their lower
+    // edges (below (13, 6) and (16, 5)), as along the loudspeaker itself.
+    struct Case { bool dark; juce::Point<int> pixel; juce::uint32 colour; };
+    const Case cases[] = {
+        { true,  { 15, 2 }, 0xcc000000 }, { true,  { 16, 3 }, 0xcc000000 },
+        { true,  { 13, 5 }, 0xcc000000 }, { true,  { 14, 6 }, 0xcc000000 },
+        { false, { 13, 7 }, 0xb3ffffff }, { false, { 16, 6 }, 0xb3ffffff },
+    };
+
+    for (int type : { (int) AEIcons::mute, (int) AEIcons::unmute })
+        for (int state : { 0, 1 })
+            for (const auto& c : cases)
+            {
+                const auto pixel = AEIcons::getIconOfScheme (type, state, c.dark).getPixelAt (c.pixel.x, c.pixel.y);
+                EXPECT_TRUE (near (pixel, juce::Colour (c.colour), 2))
+                    << "type " << type << " state " << state << (c.dark ? " dark " : " light ")
+                    << c.pixel.toString() << ": " << pixel.toDisplayString (true);
+            }
+}
+
+TEST_F (Icons, TheSliderThumbsShortBarIsSemiTransparentAndDark)
+{
+    for (bool dark : { true, false })
+        for (int state : { 0, 1 })
+        {
+            const auto thumb = AEIcons::getIconOfScheme (AEIcons::videoSliderThumb, state, dark);
+            for (int x = 5; x <= 7; ++x)
+            {
+                const auto bar = thumb.getPixelAt (x, 7);
+                SCOPED_TRACE (testing::Message() << (dark ? "dark" : "light") << " state " << state << " column " << x
+                                                 << ": " << bar.toDisplayString (true));
+                EXPECT_GT (bar.getAlpha(), 0x40);
+                EXPECT_LT (bar.getAlpha(), 0xc0);
+                EXPECT_LT (bar.getBrightness(), 0.3f);
+            }
+
+            // Around it the shield stays opaque.
+            EXPECT_EQ (thumb.getPixelAt (4, 7).getAlpha(), 255);
+            EXPECT_EQ (thumb.getPixelAt (8, 7).getAlpha(), 255);
+        }
+}

@@ -54,6 +54,27 @@ TEST (Timecode, WorkedExamples)
     }
 }
 
+TEST (Timecode, HighRatesSplitAtTheirOwnNominalRate)
+{
+    const TimecodeCase cases[] = {
+        { 1.5,     4294967297.0,         false, false, "0:00:01:2151778615" },     // 2^32 + 1
+        { 0.999,   8589934592.0,         false, false, "0:00:01:00" },             // 2^33
+        { 59.999,  8589934592.0,         false, false, "0:01:00:00" },
+        { 1.5,     1.0e10,               false, true,  "0:00:01:5010000000" },
+        { 7200.5,  1099511627776.0,      false, false, "2:00:00:550855325516" },   // 2^40
+        { 18000.0, 1.0e15,               false, false, "5:00:00:1000000000000" },  // a count just below 2^64
+        { 1.0,     1.0e16,               false, false, "0:00:01:9999999999998" },  // 3600 n beyond 64 bits
+        { 1.0,     1.0e17,               true,  false, "0;00;01;99999999999984" }, // 600 n beyond 64 bits
+        { 2000.0,  1.0e16,               false, false, "0:00:00:00" },             // a count beyond 64 bits
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.seconds << " s at " << c.rate);
+        EXPECT_EQ (formatTimecode (c.seconds, c.rate, c.dropFrame, c.nearest), c.text);
+    }
+}
+
 TEST (Timecode, DropFrameNumberingAtMinuteBoundaries)
 {
     struct Case { juce::uint64 frames; double rate; const char* text; };
@@ -114,7 +135,7 @@ TEST (Timecode, NonFiniteAndHugeValuesAreClamped)
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
-    // Counts beyond 64 bits saturate (and so show as more than 10000 hours); NaN counts as 0.
+    // Counts beyond 64 bits show all fields 0, as times above 10000 hours do; NaN counts as 0.
     EXPECT_EQ (formatTimecode (nan, 25.0, false, false), "0:00:00:00");
     EXPECT_EQ (formatTimecode (inf, 25.0, false, false), "0:00:00:00");
     EXPECT_EQ (formatTimecode (1.0e300, 29.97, true, true), "0;00;00;00");

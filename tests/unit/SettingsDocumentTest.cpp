@@ -2,6 +2,8 @@
 #include "SettingsDocuments.h"
 
 #include <gtest/gtest.h>
+#include <clocale>
+#include <string>
 
 using namespace PreviewSettings;
 
@@ -94,4 +96,47 @@ TEST_F (SettingsDocument, UnusableTextKeepsEveryDefault)
         EXPECT_FALSE (loadSettings (text)) << text;
         EXPECT_EQ (saveSettings().toStdString(), std::string (defaultDocument)) << text;
     }
+}
+
+namespace
+{
+    // The host process may run under any locale; a decimal-comma one is where printf and strtod
+    // would write "0,5" and read it back as 0. (scripts/install-deps.sh generates de_DE.UTF-8.)
+    struct SettingsUnderADecimalCommaLocale : SettingsDocument
+    {
+        void SetUp() override
+        {
+            SettingsDocument::SetUp();
+            previous = std::setlocale (LC_ALL, nullptr);
+
+            for (auto name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8" })
+                if (std::setlocale (LC_ALL, name) != nullptr)
+                    break;
+
+            ASSERT_STREQ (std::localeconv()->decimal_point, ",")
+                << "no decimal-comma locale on this machine: run scripts/install-deps.sh";
+        }
+
+        void TearDown() override { std::setlocale (LC_ALL, previous.c_str()); }
+
+        std::string previous;
+    };
+}
+
+TEST_F (SettingsUnderADecimalCommaLocale, TheVolumeIsWrittenAndReadWithAPoint)
+{
+    struct Case { float volume; const char* text; };
+    for (auto c : { Case { 0.5f, "\"0.5\"" }, Case { 0.37f, "\"0.37\"" }, Case { 1.0f, "\"1\"" } })
+    {
+        soundVolume = c.volume;
+        const auto text = saveSettings();
+        EXPECT_TRUE (text.contains (juce::String ("soundVolume=") + c.text)) << text;
+
+        soundVolume = 0.0f;
+        ASSERT_TRUE (loadSettings (text));
+        EXPECT_FLOAT_EQ (soundVolume, c.volume);
+    }
+
+    ASSERT_TRUE (loadSettings ("<Glanceway><Settings soundVolume=\"0.25\"/></Glanceway>"));
+    EXPECT_FLOAT_EQ (soundVolume, 0.25f);
 }
