@@ -9,6 +9,7 @@
 // are first tried in the renderer probe, a process of their own; so is the native window's own
 // picture (WineVideoLimits.h). A case the environment cannot do is skipped with what was seen.
 #include "WindowsTestSupport.h"
+#include "DirectShowComponentInspector.h"
 #include "TopDownMovieSource.h"
 #include "WineVideoLimits.h"
 
@@ -143,7 +144,7 @@ TEST_F (DirectShowUnderWine, AMovieLoadsPausedWithItsFirstPictureInTheWindowOver
     EXPECT_EQ (w, 320);
     EXPECT_EQ (h, 240);
 
-    const HWND window = movie->getNativeWindowHandle();
+    const HWND window = QKDirectShowComponentInspector::nativeWindow (*movie);
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (IsWindowVisible (window));
     EXPECT_EQ (GetParent (window), peerWindow());
@@ -164,7 +165,7 @@ TEST_F (DirectShowUnderWine, TheNativeWindowShowsTheRenderersPicture)
     SKIP_IF_NOT_EMPTY (rendererHasNoDisplayControl());
     SKIP_IF_NOT_EMPTY (childWindowsHideDirect3D());
     ASSERT_TRUE (movie->loadMovie (fixture ("frames.tdv")));
-    const HWND window = movie->getNativeWindowHandle();
+    const HWND window = QKDirectShowComponentInspector::nativeWindow (*movie);
 
     EXPECT_TRUE (runLoopUntil ([&] { return frameShownIn (window) == 0; })) << std::hex << pixelAt (window, 160, 120);
     EXPECT_TRUE (closeTo (pixelAt (window, 160, 10), red)) << std::hex << pixelAt (window, 160, 10);
@@ -285,7 +286,7 @@ TEST_F (DirectShowUnderWine, AFileDirectShowCannotPlayLeavesNoMovieAndNoWindow)
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << name;
         EXPECT_FALSE (movie->isMovieOpen()) << name;
         EXPECT_EQ (movie->getCurrentMoviePath(), juce::File()) << name;
-        EXPECT_EQ (movie->getNativeWindowHandle(), nullptr) << name;
+        EXPECT_EQ (QKDirectShowComponentInspector::nativeWindow (*movie), nullptr) << name;
         EXPECT_EQ (movie->getPosition(), 0.0) << name;
         EXPECT_FALSE (movie->isPlaying()) << name;
     }
