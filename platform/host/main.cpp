@@ -3,14 +3,15 @@
 // snapshots of the panel), or for a number of idle ticks; then it unloads it and prints what
 // happened.
 #include <host/DemoProject.h>
+#include <host/HostFiles.h>
 #include <host/HostScript.h>
 #include <host/HostWindow.h>
 #include <host/MenuListing.h>
+#include <host/ModuleFile.h>
 #include <host/ProjectFile.h>
 #include <host/ScriptRunner.h>
 #include <host/StandInHost.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,6 @@
 #include <iostream>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace glanceway_host;
@@ -73,14 +73,8 @@ namespace
 
     std::string absolute (const std::string& path)
     {
-        if (! path.empty() && path[0] == '/')
-            return path;
-        char* real = ::realpath (path.c_str(), nullptr);
-        if (real == nullptr)
-            return path;
-        std::string out (real);
-        std::free (real);
-        return out;
+        const auto resolved = ModuleFile::absolutePath (path);
+        return resolved.empty() ? path : resolved;
     }
 
     std::string printable (const std::string& value)
@@ -99,8 +93,13 @@ namespace
 
 int main (int argc, char** argv)
 {
-    // Line by line, so that what happened is on the terminal even if the process is ended abruptly.
+    // Line by line, so that what happened is on the terminal even if the process is ended abruptly
+    // (Windows' C library has no line buffering: there, unbuffered).
+#ifdef _WIN32
+    std::setvbuf (stdout, nullptr, _IONBF, 0);
+#else
     std::setvbuf (stdout, nullptr, _IOLBF, 0);
+#endif
 
     HostOptions options;
     std::string modulePath;
@@ -293,14 +292,15 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "glanceway-host: the script is refused:\n%s", script.problemText (scriptPath).c_str());
             return 64;
         }
+        std::string error;
         if (outDir.empty())
         {
-            const auto slash = scriptPath.rfind ('/');
-            outDir = slash == std::string::npos ? "." : slash == 0 ? "/" : scriptPath.substr (0, slash);
+            const auto folder = HostFiles::pathOf (scriptPath).parent_path();
+            outDir = folder.empty() ? "." : HostFiles::textOf (folder);
         }
-        else if (::mkdir (outDir.c_str(), 0755) != 0 && errno != EEXIST)
+        else if (! HostFiles::makeDirectory (outDir, error))
         {
-            std::fprintf (stderr, "glanceway-host: cannot make %s: %s\n", outDir.c_str(), std::strerror (errno));
+            std::fprintf (stderr, "glanceway-host: %s\n", error.c_str());
             return 1;
         }
         std::printf ("script: %s, %zu steps, snapshots into %s\n", scriptPath.c_str(), script.steps.size(), outDir.c_str());

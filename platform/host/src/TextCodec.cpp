@@ -88,6 +88,8 @@ std::string TextCodec::toUtf8 (const std::u16string& s)
 std::wstring TextCodec::toWide (const std::string& utf8)
 {
     const auto u16 = toUtf16 (utf8);
+    if constexpr (sizeof (wchar_t) == sizeof (char16_t))
+        return std::wstring (u16.begin(), u16.end());
     std::wstring out;
     for (std::size_t i = 0; i < u16.size(); ++i)
     {
@@ -97,6 +99,28 @@ std::wstring TextCodec::toWide (const std::string& utf8)
         out += (wchar_t) c;
     }
     return out;
+}
+
+std::string TextCodec::fromWide (const std::wstring& wide)
+{
+    if constexpr (sizeof (wchar_t) == sizeof (char16_t))
+        return toUtf8 (std::u16string (wide.begin(), wide.end()));
+    std::u16string u16;
+    for (const auto c : wide)
+    {
+        auto cp = (char32_t) c;
+        if (cp > 0x10FFFF)
+            cp = 0xFFFD;
+        if (cp >= 0x10000)
+        {
+            cp -= 0x10000;
+            u16 += (char16_t) (0xD800 + (cp >> 10));
+            u16 += (char16_t) (0xDC00 + (cp & 0x3FF));
+        }
+        else
+            u16 += (char16_t) cp;
+    }
+    return toUtf8 (u16);
 }
 
 } // namespace glanceway_host
