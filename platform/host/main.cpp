@@ -77,6 +77,39 @@ namespace
         return resolved.empty() ? path : resolved;
     }
 
+    // What the host knows of an item beside its name (given by the project file or read from
+    // the footage file): ": movie 320x240, 25 fps, 2.00 s, with sound".
+    std::string describe (const ProjectItem& item)
+    {
+        if (item.type == AEGP_ItemType_FOLDER)
+            return {};
+        char text[160];
+        const double seconds = item.duration.scale != 0 ? (double) item.duration.value / item.duration.scale : 0.0;
+        if (item.type == AEGP_ItemType_COMP)
+        {
+            std::snprintf (text, sizeof text, ": %dx%d, %g fps, %.2f s", (int) item.width, (int) item.height, item.nativeFps, seconds);
+            return text;
+        }
+        switch (item.kind)
+        {
+            case FootageKind::still:
+                std::snprintf (text, sizeof text, ": still %dx%d", (int) item.width, (int) item.height);
+                break;
+            case FootageKind::sequence:
+                std::snprintf (text, sizeof text, ": sequence %dx%d, %zu frames, %g fps", (int) item.width, (int) item.height,
+                               item.files.size(), item.nativeFps);
+                break;
+            case FootageKind::movie:
+                std::snprintf (text, sizeof text, ": movie %dx%d, %g fps, %.2f s%s", (int) item.width, (int) item.height,
+                               item.nativeFps, seconds, item.hasAudio ? ", with sound" : "");
+                break;
+            case FootageKind::sound:
+                std::snprintf (text, sizeof text, ": sound, %.2f s", seconds);
+                break;
+        }
+        return text;
+    }
+
     std::string printable (const std::string& value)
     {
         std::string out;
@@ -278,9 +311,10 @@ int main (int argc, char** argv)
         }
         std::printf ("project: %s, %zu items\n", projectPath.c_str(), host.project().items().size());
         for (const auto* item : host.project().items())
-            std::printf ("  #%d %-10s %s%s\n", (int) item->id,
+            std::printf ("  #%d %-10s %s%s%s\n", (int) item->id,
                          item->type == AEGP_ItemType_FOLDER ? "folder" : item->type == AEGP_ItemType_COMP ? "comp" : "footage",
-                         item->name.c_str(), item->missing && item->type == AEGP_ItemType_FOOTAGE ? " (file missing)" : "");
+                         item->name.c_str(), describe (*item).c_str(),
+                         item->missing && item->type == AEGP_ItemType_FOOTAGE ? " (file missing)" : "");
     }
     // A bad script is refused before the module is loaded: nothing is half done.
     HostScript script;

@@ -36,6 +36,11 @@ void HostWindows::windowSizeFor (int&, int&)
     // The stand-in's windows have no frame of their own: the window is its client area.
 }
 
+void HostWindows::keepPainted (HWND, bool)
+{
+    // The stand-in's loop delivers a module's repaints itself.
+}
+
 bool HostWindows::snapshot (HWND w, const std::string& pngPath, std::string& error)
 {
     if (w == nullptr)

@@ -15,6 +15,12 @@ namespace
     // A turn of the loop handles what is queued, but never for ever: a module that posts as fast
     // as it handles (timers, repaints) must not keep the host from its next tick.
     constexpr int maxMessagesPerTurn = 500;
+
+    bool runningUnderWine()
+    {
+        static const bool wine = GetProcAddress (GetModuleHandleW (L"ntdll.dll"), "wine_get_version") != nullptr;
+        return wine;
+    }
 }
 
 void HostWindows::windowSizeFor (int& width, int& height)
@@ -25,6 +31,12 @@ void HostWindows::windowSizeFor (int& width, int& height)
         width = (int) (r.right - r.left);
         height = (int) (r.bottom - r.top);
     }
+}
+
+void HostWindows::keepPainted (HWND w, bool now)
+{
+    if (w != nullptr && runningUnderWine())
+        RedrawWindow (w, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | (now ? RDW_UPDATENOW : 0u));
 }
 
 bool HostWindows::snapshot (HWND w, const std::string& pngPath, std::string& error)

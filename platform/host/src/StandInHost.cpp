@@ -262,6 +262,7 @@ void StandInHost::runIdleTicks (int n)
     {
         servePendingPanelActions();
         callIdleHooks();
+        refreshContainers (false);
         pumpMessages (0);
         ++tickCount;
     }
@@ -290,6 +291,7 @@ void StandInHost::runRealTimeWhile (const std::function<bool (int)>& beforeTick)
             break;
         servePendingPanelActions();
         callIdleHooks();
+        refreshContainers (false);
         ++tickCount;
         next += period;
         // A tick that ran long (a modal dialog, a slow load) is not made up for with a burst of
@@ -526,6 +528,7 @@ bool StandInHost::snapshotPanel (const std::string& matchName, const std::string
         return false;
     }
     // Let the module finish painting what is pending before the screen is read.
+    refreshContainers (true);
     for (int i = 0; i < 5; ++i)
         pumpMessages (10);
     return HostWindows::snapshot (panel->container, pngPath, error);
@@ -644,6 +647,13 @@ bool StandInHost::containerCloseRequested (HWND container)
             return true;
         }
     return false;
+}
+
+void StandInHost::refreshContainers (bool now)
+{
+    for (auto* p : panelState.all())
+        if (p->open && p->container != nullptr)
+            HostWindows::keepPainted (p->container, now);
 }
 
 void StandInHost::destroyContainers()

@@ -35,6 +35,16 @@ public:
         file; false, with a reason, when there is no display or the window is not viewable. */
     static bool snapshot (HWND w, const std::string& pngPath, std::string& error);
 
+    /** Makes sure the window and its children show what their owners would draw now, where the
+        platform does not see to it itself: the host calls it for its containers after every
+        tick and, with `now`, before reading the screen. On Linux nothing is needed. On Windows
+        JUCE 7 draws a window's pending changes on the display's vertical blanks, which it waits
+        for through DXGI; Wine 8 has no vertical blank to give (IDXGIOutput::WaitForVBlank is a
+        stub there), so under Wine a panel would show only what it drew when it was exposed. There
+        the host asks for a repaint of the whole container on each call instead, as a vertical
+        blank would come about 30 times a second (the tick rate). */
+    static void keepPainted (HWND w, bool now);
+
     /** Whether windows can be shown: on Linux, whether DISPLAY names an X display that answers. */
     static bool displayAvailable();
 
