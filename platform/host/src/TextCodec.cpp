@@ -3,6 +3,22 @@
 namespace glanceway_host
 {
 
+namespace
+{
+    // One code point (at most U+10FFFF) as one UTF-16 unit or a surrogate pair.
+    void appendUtf16 (std::u16string& out, char32_t cp)
+    {
+        if (cp >= 0x10000)
+        {
+            cp -= 0x10000;
+            out += (char16_t) (0xD800 + (cp >> 10));
+            out += (char16_t) (0xDC00 + (cp & 0x3FF));
+        }
+        else
+            out += (char16_t) cp;
+    }
+}
+
 std::u16string TextCodec::toUtf16 (const std::string& s)
 {
     std::u16string out;
@@ -38,14 +54,7 @@ std::u16string TextCodec::toUtf16 (const std::string& s)
                 cp = 0xFFFD;
         }
         i += len;
-        if (cp >= 0x10000)
-        {
-            cp -= 0x10000;
-            out += (char16_t) (0xD800 + (cp >> 10));
-            out += (char16_t) (0xDC00 + (cp & 0x3FF));
-        }
-        else
-            out += (char16_t) cp;
+        appendUtf16 (out, cp);
     }
     return out;
 }
@@ -108,17 +117,8 @@ std::string TextCodec::fromWide (const std::wstring& wide)
     std::u16string u16;
     for (const auto c : wide)
     {
-        auto cp = (char32_t) c;
-        if (cp > 0x10FFFF)
-            cp = 0xFFFD;
-        if (cp >= 0x10000)
-        {
-            cp -= 0x10000;
-            u16 += (char16_t) (0xD800 + (cp >> 10));
-            u16 += (char16_t) (0xDC00 + (cp & 0x3FF));
-        }
-        else
-            u16 += (char16_t) cp;
+        const char32_t cp = (char32_t) c;
+        appendUtf16 (u16, cp > 0x10FFFF ? 0xFFFD : cp);
     }
     return toUtf8 (u16);
 }
