@@ -52,17 +52,18 @@ def persistent_data_file(document):
     return "# glanceway-host persistent data\n[BrindlecoveGlanceway]\nsettings=" + value + "\n"
 
 
-def run_windows(arguments, private_display=False):
-    command = [WINE_RUN, HOST_EXE] + arguments
-    return run(["env", "-u", "DISPLAY", "bash", WITH_DISPLAY] + command if private_display else command)
+# Every run of a host is on an X server of its own: nothing else is on screen where a panel is read
+# back, and no other test's window meets the host's.
+def run_windows(arguments):
+    return run([WINE_RUN, HOST_EXE] + arguments)
 
 
-def run_linux(arguments, private_display=False):
-    command = [LINUX_HOST] + arguments
-    return run(["env", "-u", "DISPLAY", "bash", WITH_DISPLAY] + command if private_display else command, LINUX_ENV)
+def run_linux(arguments):
+    return run([LINUX_HOST] + arguments, LINUX_ENV)
 
 
 def run(command, env=None):
+    command = ["env", "-u", "DISPLAY", "bash", WITH_DISPLAY] + command
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, timeout=240)
     output = done.stdout.decode("utf-8", "replace")
     # Without a sound card, Wine's ALSA driver says so on every start; it says nothing of the host.
@@ -247,9 +248,8 @@ class HostProgram(unittest.TestCase):
 
 
 #==================================================================================================
-# The demo, run by both hosts on the same project files and script, each on an X server of its own
-# (nothing else on screen where the panel is read back). Both start with the start-up update check
-# off, so that nothing asks the network.
+# The demo, run by both hosts on the same project files and script. Both start with the start-up
+# update check off, so that nothing asks the network.
 DEMO = os.path.join(WORK, "demo")
 SNAPSHOTS = {"linux": os.path.join(WORK, "demo-snapshots-linux"), "windows": os.path.join(WORK, "demo-snapshots-windows")}
 DEMO_STAMP = os.path.join(WORK, "demo-snapshots.stamp")
@@ -278,8 +278,7 @@ def make_demo():
         with open(data, "w", newline="") as f:
             f.write(persistent_data_file(settings_document(startupUpdateCheck="0")))
         return run_host(["--module", module, "--project", os.path.join(DEMO, "project.json"), "--data", data,
-                         "--script", os.path.join(DEMO, "demo-script.txt"), "--out", SNAPSHOTS[platform]],
-                        private_display=True)
+                         "--script", os.path.join(DEMO, "demo-script.txt"), "--out", SNAPSHOTS[platform]])
 
     # The two hosts at once, each on its own display.
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
