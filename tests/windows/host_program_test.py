@@ -53,9 +53,14 @@ def persistent_data_file(document):
 
 
 # Every run of a host is on an X server of its own: nothing else is on screen where a panel is read
-# back, and no other test's window meets the host's.
+# back, and no other test's window meets the host's. The Windows host also has a Wine prefix of its
+# own: the Wine processes of one prefix share a wineserver, whose desktop (the pointer among it)
+# would otherwise pass between the host on its display and the other Windows tests on theirs.
+WINE_ENV = dict(os.environ, GLANCEWAY_WINE_PREFIX=os.path.join(WORK, "wine-prefix"))
+
+
 def run_windows(arguments):
-    return run([WINE_RUN, HOST_EXE] + arguments)
+    return run([WINE_RUN, HOST_EXE] + arguments, WINE_ENV)
 
 
 def run_linux(arguments):
@@ -232,7 +237,8 @@ class HostProgram(unittest.TestCase):
         for line in ("fault: fail AEGP_IsShown 7 from 5", "fault: fail AEGP_GetItemFlags 1 on 1",
                      "fault: missing suite AEGP Render Suite 2"):
             self.assertIn(line + "\n", output)
-        # The idle hook asks once a tick from the first tick on: 12 ticks, the 5th call and later fail.
+        # The update-menu hook asks once (the Window menu is listed), the idle hook once a tick: 13
+        # calls in 12 ticks, the 5th and later fail.
         self.assertIn("  AEGP_IsShown: error 7 from its 5th call: 13 calls, 9 failed", faults)
         self.assertIn("  suite \"AEGP Render Suite\" 2: missing", faults)
 

@@ -89,8 +89,8 @@ namespace
     // A two-second test pattern with a tone. H.264 where ffmpeg has it, MPEG-4 part 2 otherwise.
     bool movie (const std::string& ffmpeg, const std::string& path, std::string& note)
     {
-        // A relative name that starts with '-' would read as an option.
-        const std::string output = HostFiles::pathOf (path).is_absolute() ? path : "./" + path;
+        // A name that starts with '-' would read as an option.
+        const std::string output = path[0] == '-' ? "./" + path : path;
         int status = -1;
         for (const char* codec : { "libx264", "mpeg4" })
         {
