@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows build needs and Debian ships no Windows package of: libpng,
 # libjpeg-turbo, FLAC, Ogg and Vorbis from Debian's source packages (`apt-get source`, with
-# Debian's patches), and GoogleTest from Debian's sources in /usr/src/googletest; all static, for
-# 64-bit Windows, with the project's MinGW toolchain file. zlib comes from libz-mingw-w64-dev.
+# Debian's patches), Google Benchmark likewise, and GoogleTest from Debian's sources in
+# /usr/src/googletest; all static, for 64-bit Windows, with the project's MinGW toolchain file.
+# zlib comes from libz-mingw-w64-dev.
 #
 # The result is installed into a cache folder outside any build tree and reused by every later
 # run; its name is keyed by this script, the toolchain file and the compiler, so a change to any of
@@ -110,6 +111,13 @@ build_cmake flac "$(fetch_source flac)" \
     -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
 
 build_cmake googletest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+# Its version comes from git tags, which a source package has none of (Debian passes it the same
+# way); std::regex is there, which a cross build cannot find out by running the check.
+benchmark_source="$(fetch_source benchmark)"
+build_cmake benchmark "$benchmark_source" \
+    -DGIT_VERSION="$(basename "$benchmark_source" | sed 's/^benchmark-//')" -DRUN_HAVE_STD_REGEX=0 \
+    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+    -DBENCHMARK_ENABLE_INSTALL=ON -DBENCHMARK_INSTALL_DOCS=OFF
 
 # Only complete builds are ever used: the staging prefix becomes the cache entry in one rename.
 rm -rf "$prefix"

@@ -2,14 +2,15 @@
 
 #include "QKHttpRequest.h"
 
-/** One HTTP exchange over the platform's HTTP stack (libcurl on Linux, WinINet on Windows) that
-    another thread can stop in every stage: while it resolves and connects, while it sends the
-    request, while it waits for the reply and while it reads the body.
+/** One HTTP exchange (libcurl on Linux; on Windows our own HTTP/1.1 over Winsock, with TLS
+    through SChannel) that another thread can stop in every stage: while it resolves and
+    connects, while it sends the request, while it waits for the reply and while it reads the
+    body.
 
     The request is sent as JUCE's web input stream sends it: a POST carries the address's
     parameters form-encoded in its body with "Content-Type: application/x-www-form-urlencoded"
     and "Content-length: ", a GET carries them in the query string; redirects are followed (at
-    most 5). The time-out bounds the connection and also ends a transfer that stalls below
+    most 5), each repeating the request with its body. The time-out bounds the connection and also ends a transfer that stalls below
     100 bytes/s for as long.
 
     open and read are called on one thread; cancel and the destructor may come from another, but

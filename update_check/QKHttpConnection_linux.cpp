@@ -3,6 +3,7 @@
 // inside select() until curl's next deadline, which while connecting is the whole connection
 // time-out. Here every wait is curl_multi_poll, which cancel() wakes at once (curl_multi_wakeup).
 #include "QKHttpConnection.h"
+#include "QKHttpWireFormat.h"
 
 #if JUCE_LINUX
 
@@ -38,27 +39,6 @@ namespace
             if (::dladdr ((void*) &curl_multi_init, &info) != 0 && info.dli_fname != nullptr)
                 ::dlopen (info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         });
-    }
-
-    /** The parameters form-encoded as JUCE encodes them for a POST body. */
-    juce::String formEncodedParameters (const juce::URL& url)
-    {
-        juce::String text;
-        const auto& names = url.getParameterNames();
-        const auto& values = url.getParameterValues();
-
-        for (int i = 0; i < names.size(); ++i)
-        {
-            if (i > 0)
-                text << '&';
-
-            text << juce::URL::addEscapeChars (names[i], true);
-
-            if (values[i].isNotEmpty())
-                text << '=' << juce::URL::addEscapeChars (values[i], true);
-        }
-
-        return text;
     }
 }
 
@@ -99,31 +79,17 @@ struct QKHttpConnection::Native
 
     bool configure (const QKHttpRequest& request, int timeoutMs)
     {
-        // As JUCE's stream does it: a POST sends the parameters (and any post data of the
-        // address) as its body, with JUCE's two header fields.
-        const auto& extraBody = request.address.getPostDataAsMemoryBlock();
-        const bool post = request.usePost || ! extraBody.isEmpty();
+        auto outgoing = QKHttpWireFormat::describe (request);
+        const bool post = outgoing.post;
 
-        address = request.address.toString (! request.usePost).toStdString();
+        address = outgoing.address.toStdString();
+        postData = std::move (outgoing.body);
 
-        if (post)
-        {
-            {
-                juce::MemoryOutputStream body (postData, false);
+        for (const auto& field : outgoing.headerFields)
+            requestHeaders = curl_slist_append (requestHeaders, field.toRawUTF8());
 
-                if (request.usePost)
-                    body << formEncodedParameters (request.address);
-
-                body << extraBody;
-            }
-
-            requestHeaders = curl_slist_append (requestHeaders, "Content-Type: application/x-www-form-urlencoded");
-            const auto length = "Content-length: " + std::to_string (postData.getSize());
-            requestHeaders = curl_slist_append (requestHeaders, length.c_str());
-
-            if (requestHeaders == nullptr)
-                return false;
-        }
+        if (post && requestHeaders == nullptr)
+            return false;
 
         const auto* version = curl_version_info (CURLVERSION_NOW);
         userAgent = std::string ("curl/") + (version != nullptr ? version->version : "");
@@ -132,6 +98,9 @@ struct QKHttpConnection::Native
                && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_MAXREDIRS, 5L) == CURLE_OK
+               // A redirect repeats the POST: curl would otherwise fetch the new place with a GET
+               // that still carries the form's header fields, Content-length included.
+               && curl_easy_setopt (easy, CURLOPT_POSTREDIR, (long) CURL_REDIR_POST_ALL) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_USERAGENT, userAgent.c_str()) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &Native::onBody) == CURLE_OK
                && curl_easy_setopt (easy, CURLOPT_WRITEDATA, this) == CURLE_OK
@@ -295,18 +264,7 @@ int QKHttpConnection::getStatusCode() const
 
 juce::StringPairArray QKHttpConnection::getResponseHeaders() const
 {
-    juce::StringPairArray fields;
-
-    for (const auto& line : native->headerLines)
-    {
-        const auto key = line.upToFirstOccurrenceOf (":", false, false).trim();
-        const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
-        const auto previous = fields[key];
-
-        fields.set (key, previous.isNotEmpty() ? previous + "," + value : value);
-    }
-
-    return fields;
+    return QKHttpWireFormat::parseHeaderLines (native->headerLines);
 }
 
 juce::int64 QKHttpConnection::getTotalLength() const

@@ -107,12 +107,134 @@ TEST (HttpTransfer, ParametersGoFormEncodedIntoAPostBodyOrAGetQuery)
         EXPECT_EQ (received.path, c.path);
         EXPECT_EQ (received.body, c.body);
 
+        EXPECT_EQ (received.headers["host"], "127.0.0.1:" + std::to_string (server.getPort()));
+        EXPECT_EQ (received.headers["accept"], "*/*");
+        // The user agent each platform's JUCE stream sent: curl's on Linux, "juce" on Windows.
+       #ifdef _WIN32
+        EXPECT_EQ (received.headers["user-agent"], "juce");
+       #else
+        EXPECT_EQ (received.headers["user-agent"].rfind ("curl/", 0), 0u) << received.headers["user-agent"];
+       #endif
+
         if (std::string (c.method) == "POST")
         {
             EXPECT_EQ (received.headers["content-type"], "application/x-www-form-urlencoded");
             EXPECT_EQ (received.headers["content-length"], std::to_string (c.body.size()));
         }
+        else
+        {
+            EXPECT_EQ (received.headers.count ("content-type"), 0u);
+            EXPECT_EQ (received.headers.count ("content-length"), 0u);
+        }
     }
+}
+
+TEST (HttpTransfer, RedirectsAreFollowedUpToFiveAndRepeatTheRequest)
+{
+    // "/hop/N" sends the client on to "/hop/N-1" with the status of the case; "/hop/0" answers.
+    // Every redirect repeats the POST with its body and fields, as the module always sent it
+    // (a GET after a 301, 302 or 303 would still carry the form's Content-length, and a server
+    // would wait for a body that never comes).
+    struct Case { const char* name; int status, hops; const char* location; int expected; };
+    const Case cases[] {
+        { "five hops",             302, 5, "absolute", QKHttpResult::ok },
+        { "six hops are too many", 302, 6, "absolute", QKHttpResult::noConnection },
+        { "a relative location",   301, 2, "relative", QKHttpResult::ok },
+        { "303",                   303, 1, "path",     QKHttpResult::ok },
+        { "307",                   307, 1, "path",     QKHttpResult::ok },
+        { "308",                   308, 2, "absolute", QKHttpResult::ok },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::string base;
+        LoopbackHttpServer server ([&] (const LoopbackHttpServer::Request& r, int)
+        {
+            const int left = std::stoi (r.path.substr (r.path.rfind ('/') + 1));
+
+            if (left == 0)
+                return LoopbackHttpServer::reply ("arrived");
+
+            const auto next = std::to_string (left - 1);
+            const std::string location = std::string (c.location) == "absolute" ? base + "/hop/" + next
+                                       : std::string (c.location) == "path"     ? "/hop/" + next
+                                                                                 : next;
+            Reply reply;
+            reply.bytes = "HTTP/1.1 " + std::to_string (c.status) + " Moved\r\nLocation: " + location
+                        + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            return reply;
+        });
+        base = server.url ("");
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto response = QKHttpRequest (juce::URL (server.url ("/hop/" + std::to_string (c.hops))).withParameter ("a", "1")).perform ({});
+
+        EXPECT_EQ (response.result, c.expected);
+        EXPECT_LT (msSince (start), 3000);
+        const auto requests = server.getRequests();
+        ASSERT_EQ ((int) requests.size(), juce::jmin (c.hops, 5) + 1);
+
+        for (const auto& r : requests)
+        {
+            EXPECT_EQ (r.method, "POST");
+            EXPECT_EQ (r.body, "a=1");
+            EXPECT_EQ (r.headers.at ("content-type"), "application/x-www-form-urlencoded");
+        }
+
+        if (c.expected == QKHttpResult::ok)
+        {
+            EXPECT_EQ (response.statusCode, 200);
+            EXPECT_EQ (response.getBodyAsString(), "arrived");
+            EXPECT_EQ (requests.back().path, "/hop/0");
+        }
+    }
+}
+
+TEST (HttpTransfer, BodiesFramedEveryWayArriveWhole)
+{
+    const std::string text = "{\"success\":true,\"result\":{\"plugin\":{}}}";
+
+    struct Case { const char* name; std::string reply; };
+    const Case cases[] {
+        { "chunked, with an extension and a trailer",
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+          "5;x=y\r\n" + text.substr (0, 5) + "\r\n" "1A\r\n" + text.substr (5, 26) + "\r\n"
+          + "8\r\n" + text.substr (31) + "\r\n" "0\r\nX-Trailer: t\r\n\r\n" },
+        { "up to the end of the connection",
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + text },
+        { "after an interim 100 Continue",
+          "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+          + std::to_string (text.size()) + "\r\n\r\n" + text },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoopbackHttpServer server ([&] (auto&, int) { Reply r; r.bytes = c.reply; return r; });
+
+        const auto response = getRequest (server).perform ({});
+
+        EXPECT_EQ (response.result, QKHttpResult::ok);
+        EXPECT_EQ (response.statusCode, 200);
+        EXPECT_EQ (response.getBodyAsString(), juce::String (text));
+        EXPECT_EQ (response.headers["Content-Type"], "application/json");
+    }
+}
+
+TEST (HttpTransfer, ChunkedBodyCutShortIsAFailedTransfer)
+{
+    LoopbackHttpServer server ([] (auto&, int)
+    {
+        Reply r;
+        r.bytes = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nonly part";
+        return r;
+    });
+
+    const auto response = getRequest (server).perform ({});
+
+    EXPECT_EQ (response.result, QKHttpResult::noConnection);
+    EXPECT_EQ (response.body.getSize(), 0u);
 }
 
 TEST (HttpTransfer, ProgressStagesOfACompleteTransfer)
@@ -340,6 +462,8 @@ TEST (HttpTransfer, AnAbortStopsTheTransferPromptlyInEveryStage)
     struct Case { const char* name; QKHttpRequest request; LoopbackHttpServer* hangsUpOn; };
     const Case cases[] {
         { "connecting to a server that never accepts", QKHttpRequest (juce::URL (neverAccepts.url ("/"))), nullptr },
+        { "shaking hands with a server that never answers",
+          QKHttpRequest (juce::URL (juce::String (silentServer.url ("/")).replace ("http://", "https://"))),   nullptr },
         { "sending to a server that never reads",      QKHttpRequest (hugeForm),                            nullptr },
         { "waiting for a reply that never comes",      getRequest (silentServer),                           &silentServer },
         { "reading a body that stalls",                getRequest (stallingServer),                         &stallingServer },

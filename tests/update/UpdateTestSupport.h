@@ -6,7 +6,15 @@
 
 #include <juce_events/juce_events.h>
 
-#include <dirent.h>
+#ifdef _WIN32
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+ #include <tlhelp32.h>
+#else
+ #include <dirent.h>
+#endif
 #include <functional>
 
 namespace updatetest
@@ -19,6 +27,21 @@ namespace updatetest
     {
         int count = 0;
 
+       #ifdef _WIN32
+        const auto snapshot = ::CreateToolhelp32Snapshot (TH32CS_SNAPTHREAD, 0);
+
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return -1;
+
+        THREADENTRY32 entry {};
+        entry.dwSize = sizeof (entry);
+
+        for (auto more = ::Thread32First (snapshot, &entry); more; more = ::Thread32Next (snapshot, &entry))
+            if (entry.th32OwnerProcessID == ::GetCurrentProcessId())
+                ++count;
+
+        ::CloseHandle (snapshot);
+       #else
         if (auto* dir = ::opendir ("/proc/self/task"))
         {
             while (auto* entry = ::readdir (dir))
@@ -27,6 +50,7 @@ namespace updatetest
 
             ::closedir (dir);
         }
+       #endif
 
         return count;
     }

@@ -20,9 +20,9 @@ LINUX_MODULE = ARGS[3] if len(ARGS) > 3 and ARGS[3] else None
 
 # The DLLs of Windows itself that the module may import; anything else would have to be shipped.
 SYSTEM_DLLS = {
-    "advapi32.dll", "comctl32.dll", "comdlg32.dll", "d2d1.dll", "dwrite.dll", "dxgi.dll", "gdi32.dll",
+    "advapi32.dll", "comctl32.dll", "comdlg32.dll", "crypt32.dll", "d2d1.dll", "dwrite.dll", "dxgi.dll", "gdi32.dll",
     "imm32.dll", "kernel32.dll", "ksuser.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "opengl32.dll",
-    "rpcrt4.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "version.dll", "winhttp.dll",
+    "rpcrt4.dll", "secur32.dll", "setupapi.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "version.dll", "winhttp.dll",
     "wininet.dll", "winmm.dll", "ws2_32.dll", "wsock32.dll",
 }
 

@@ -1,125 +1,26 @@
-// Glanceway panel benchmarks. Run under a display (Xvfb is fine): the idle tick needs the panel's
-// window. Each figure comes with its baseline measured in the same run:
-//   - IdleTick/*: one idle hook call with the panel shown and nothing changed, next to the host
-//     calls that tick makes (IsShown, GetActiveItem, and every tenth tick the background colour).
-//   - ConvertWorld_*: a 3840x2160 8-bit world into JUCE's premultiplied ARGB image, next to a
-//     memcpy of the same bytes between buffers of the same layout (ConvertWorld_MemcpyBaseline):
-//     into an image that exists (Opaque, Translucent, and Row/<converter> for each row converter
-//     this machine runs), and end to end as a render does it, a new frame image and the
-//     conversion, while the panel still holds the frame before (EndToEnd_*).
+// Converting a rendered 3840x2160 8-bit world into JUCE's premultiplied ARGB image, next to a
+// memcpy of the same bytes between buffers of the same layout (ConvertWorld_MemcpyBaseline), in the
+// same run:
+//   - into an image that exists (Opaque, Translucent, and Row/<converter> for each row converter
+//     this machine runs);
+//   - end to end as a render does it, a new frame image and the conversion, while the panel still
+//     holds the frame before (EndToEnd_*);
 //   - ConvertWorld_EndToEndOverMemcpy_*: the end-to-end conversion and the memcpy taken in turn
 //     within one benchmark; its counters are both times per iteration and their ratio.
-#include "AEHostContext.h"
-#include "AEPlugin.h"
 #include "AERenderFrame.h"
-#include "AESuiteHandler.h"
 #include "AEWorldPixels.h"
-#include "PreviewSettings.h"
 
-#include <host/StandInHost.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <random>
+#include <string>
 #include <vector>
-
-extern "C" A_Err EntryPointFunc (SPBasicSuite*, A_long, A_long, AEGP_PluginID, AEGP_GlobalRefcon*);
 
 namespace
 {
-    using namespace glanceway_host;
-
-    const char* const match = "QK Glanceway Main Panel";
-
-    /** The host with the plug-in loaded, the panel open and a composition shown in it. */
-    struct Session
-    {
-        Session()
-        {
-            HostOptions o;
-            o.useWindows = std::getenv ("DISPLAY") != nullptr;
-            host = std::make_unique<StandInHost> (o);
-            host->persistentData().set ("BrindlecoveGlanceway", "settings",
-                "<Glanceway><Settings startupUpdateCheck=\"0\"/></Glanceway>");
-
-            if (EntryPointFunc (host->basicSuite(), 112, 0, o.pluginId, &refcon) != A_Err_NONE)
-                return;
-
-            auto& comp = host->project().addComposition ("Comp", 640, 360, { 1, 0.2, 0.3, 0.4 });
-            host->project().select (&comp);
-            host->openPanel (match);
-            host->runIdleTicks (20);                 // shown, colours read, composition rendered
-            host->callLog().setEnabled (false);     // the host's own bookkeeping is not the module's cost
-            ok = AEPlugin::getPanelInfo (0).panel != nullptr;
-        }
-
-        ~Session()
-        {
-            if (refcon != nullptr)
-                deathHook (nullptr, (AEGP_DeathRefcon) refcon);
-            host->hooks().clear();
-        }
-
-        std::unique_ptr<StandInHost> host;
-        AEGP_GlobalRefcon refcon = nullptr;
-        bool ok = false;
-    };
-
-    Session& session()
-    {
-        static Session s;
-        return s;
-    }
-
-    void IdleTick_Module (benchmark::State& state)
-    {
-        auto& s = session();
-        if (! s.ok)
-        {
-            state.SkipWithError ("the panel could not be opened (no display?)");
-            return;
-        }
-
-        A_long sleep = 0;
-        for (auto _ : state)
-            benchmark::DoNotOptimize (idleHook (nullptr, (AEGP_IdleRefcon) s.refcon, &sleep));
-    }
-
-    void IdleTick_HostCallsAlone (benchmark::State& state)
-    {
-        auto& s = session();
-        if (! s.ok)
-        {
-            state.SkipWithError ("the panel could not be opened (no display?)");
-            return;
-        }
-
-        auto* items = AESuiteHandler::getItemSuite();
-        auto* app = AESuiteHandler::getAppSuite();
-        int tick = 0;
-
-        for (auto _ : state)
-        {
-            A_Boolean shown = 0, front = 0;
-            hostPanelSuite->AEGP_IsShown ((const A_u_char*) match, &shown, &front);
-            AEGP_ItemH item = nullptr;
-            items->AEGP_GetActiveItem (&item);
-            if (++tick == 10)
-            {
-                tick = 0;
-                PF_App_Color colour {};
-                app->PF_AppGetBgColor (&colour);
-            }
-            benchmark::DoNotOptimize (item);
-            benchmark::DoNotOptimize (shown);
-        }
-    }
-
-    //==============================================================================
     constexpr int worldWidth = 3840, worldHeight = 2160;
     constexpr size_t worldRowBytes = (size_t) worldWidth * 4 + 64;   // padded rows, as hosts make them
 
@@ -264,8 +165,6 @@ namespace
     }();
 }
 
-BENCHMARK (IdleTick_Module);
-BENCHMARK (IdleTick_HostCallsAlone);
 BENCHMARK (ConvertWorld_MemcpyBaseline)->Unit (benchmark::kMillisecond);
 BENCHMARK (ConvertWorld_Opaque)->Unit (benchmark::kMillisecond);
 BENCHMARK (ConvertWorld_Translucent)->Unit (benchmark::kMillisecond);
@@ -273,5 +172,3 @@ BENCHMARK (ConvertWorld_EndToEnd_Opaque)->Unit (benchmark::kMillisecond);
 BENCHMARK (ConvertWorld_EndToEnd_Translucent)->Unit (benchmark::kMillisecond);
 BENCHMARK (ConvertWorld_EndToEndOverMemcpy_Opaque)->Unit (benchmark::kMillisecond);
 BENCHMARK (ConvertWorld_EndToEndOverMemcpy_Translucent)->Unit (benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
