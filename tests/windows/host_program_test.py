@@ -376,9 +376,10 @@ STEPS = {
     "06-still-composition-background": {},
     "07-sequence": {},
     # Under Wine 8 here the movie does not load: the Enhanced Video Renderer's presenter gets no
-    # Direct3D 9 device from Wine's GDI back-end (the one that keeps the EVR from ending the
-    # process on a bare X server), so the graph is not built, the panel shows "Unsupported
-    # format" and draws its whole bar disabled. Only the info text is compared; the picture area
+    # Direct3D 9 device from Wine's GDI back-end (the one the prefix gives programs, since with
+    # the others Wine's EVR ends the process on the bottom-up pictures Wine's decoders make), so
+    # the graph is not built, the panel shows "Unsupported format" and draws its whole bar
+    # disabled. Only the info text is compared; the picture area
     # and the bar (buttons, time slider, timecodes, mute and volume) are left out.
     "08-movie": {"masks": VIDEO_AREA_BUT_INFO + [VIDEO_BAR]},
     # The playhead and the position's timecode move with the time the sound has played: both are
