@@ -18,5 +18,6 @@ status=0
 bash scripts/with-display.sh ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300 || status=1
 python3 scripts/run-test-programs.py "$build_dir" || status=1
 
-GLANCEWAY_LINUX_MODULE="$build_dir/Glanceway.aex" bash scripts/test-windows.sh || status=1
+GLANCEWAY_LINUX_MODULE="$build_dir/Glanceway.aex" GLANCEWAY_LINUX_HOST="$build_dir/glanceway-host" \
+    bash scripts/test-windows.sh || status=1
 exit $status

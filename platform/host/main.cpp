@@ -3,14 +3,15 @@
 // snapshots of the panel), or for a number of idle ticks; then it unloads it and prints what
 // happened.
 #include <host/DemoProject.h>
+#include <host/HostFiles.h>
 #include <host/HostScript.h>
 #include <host/HostWindow.h>
 #include <host/MenuListing.h>
+#include <host/ModuleFile.h>
 #include <host/ProjectFile.h>
 #include <host/ScriptRunner.h>
 #include <host/StandInHost.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,6 @@
 #include <iostream>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace glanceway_host;
@@ -73,14 +73,41 @@ namespace
 
     std::string absolute (const std::string& path)
     {
-        if (! path.empty() && path[0] == '/')
-            return path;
-        char* real = ::realpath (path.c_str(), nullptr);
-        if (real == nullptr)
-            return path;
-        std::string out (real);
-        std::free (real);
-        return out;
+        const auto resolved = ModuleFile::absolutePath (path);
+        return resolved.empty() ? path : resolved;
+    }
+
+    // What the host knows of an item beside its name (given by the project file or read from
+    // the footage file): ": movie 320x240, 25 fps, 2.00 s, with sound".
+    std::string describe (const ProjectItem& item)
+    {
+        if (item.type == AEGP_ItemType_FOLDER)
+            return {};
+        char text[160];
+        const double seconds = item.duration.scale != 0 ? (double) item.duration.value / item.duration.scale : 0.0;
+        if (item.type == AEGP_ItemType_COMP)
+        {
+            std::snprintf (text, sizeof text, ": %dx%d, %g fps, %.2f s", (int) item.width, (int) item.height, item.nativeFps, seconds);
+            return text;
+        }
+        switch (item.kind)
+        {
+            case FootageKind::still:
+                std::snprintf (text, sizeof text, ": still %dx%d", (int) item.width, (int) item.height);
+                break;
+            case FootageKind::sequence:
+                std::snprintf (text, sizeof text, ": sequence %dx%d, %zu frames, %g fps", (int) item.width, (int) item.height,
+                               item.files.size(), item.nativeFps);
+                break;
+            case FootageKind::movie:
+                std::snprintf (text, sizeof text, ": movie %dx%d, %g fps, %.2f s%s", (int) item.width, (int) item.height,
+                               item.nativeFps, seconds, item.hasAudio ? ", with sound" : "");
+                break;
+            case FootageKind::sound:
+                std::snprintf (text, sizeof text, ": sound, %.2f s", seconds);
+                break;
+        }
+        return text;
     }
 
     std::string printable (const std::string& value)
@@ -99,8 +126,13 @@ namespace
 
 int main (int argc, char** argv)
 {
-    // Line by line, so that what happened is on the terminal even if the process is ended abruptly.
+    // Line by line, so that what happened is on the terminal even if the process is ended abruptly
+    // (Windows' C library has no line buffering: there, unbuffered).
+#ifdef _WIN32
+    std::setvbuf (stdout, nullptr, _IONBF, 0);
+#else
     std::setvbuf (stdout, nullptr, _IOLBF, 0);
+#endif
 
     HostOptions options;
     std::string modulePath;
@@ -279,9 +311,10 @@ int main (int argc, char** argv)
         }
         std::printf ("project: %s, %zu items\n", projectPath.c_str(), host.project().items().size());
         for (const auto* item : host.project().items())
-            std::printf ("  #%d %-10s %s%s\n", (int) item->id,
+            std::printf ("  #%d %-10s %s%s%s\n", (int) item->id,
                          item->type == AEGP_ItemType_FOLDER ? "folder" : item->type == AEGP_ItemType_COMP ? "comp" : "footage",
-                         item->name.c_str(), item->missing && item->type == AEGP_ItemType_FOOTAGE ? " (file missing)" : "");
+                         item->name.c_str(), describe (*item).c_str(),
+                         item->missing && item->type == AEGP_ItemType_FOOTAGE ? " (file missing)" : "");
     }
     // A bad script is refused before the module is loaded: nothing is half done.
     HostScript script;
@@ -293,14 +326,15 @@ int main (int argc, char** argv)
             std::fprintf (stderr, "glanceway-host: the script is refused:\n%s", script.problemText (scriptPath).c_str());
             return 64;
         }
+        std::string error;
         if (outDir.empty())
         {
-            const auto slash = scriptPath.rfind ('/');
-            outDir = slash == std::string::npos ? "." : slash == 0 ? "/" : scriptPath.substr (0, slash);
+            const auto folder = HostFiles::pathOf (scriptPath).parent_path();
+            outDir = folder.empty() ? "." : HostFiles::textOf (folder);
         }
-        else if (::mkdir (outDir.c_str(), 0755) != 0 && errno != EEXIST)
+        else if (! HostFiles::makeDirectory (outDir, error))
         {
-            std::fprintf (stderr, "glanceway-host: cannot make %s: %s\n", outDir.c_str(), std::strerror (errno));
+            std::fprintf (stderr, "glanceway-host: %s\n", error.c_str());
             return 1;
         }
         std::printf ("script: %s, %zu steps, snapshots into %s\n", scriptPath.c_str(), script.steps.size(), outDir.c_str());

@@ -127,7 +127,7 @@ TEST (ElfSectionReader, MissingSectionAndMissingFile)
     EXPECT_EQ (ElfSectionReader::readSectionFromFile ("/nonexistent/module.aex", ".pipl").status, ElfSectionReader::Status::unreadable);
     const auto r = RegistrationResource::readFromModule (HOST_FIXTURE_NOPIPL);
     EXPECT_FALSE (r.ok);
-    EXPECT_TRUE (r.sectionMissing);
+    EXPECT_TRUE (r.resourceMissing);
 }
 
 TEST (ElfSectionReader, SectionOfWrongSizeIsRefusedAsAResource)

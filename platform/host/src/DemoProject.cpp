@@ -1,20 +1,15 @@
 #include <host/DemoProject.h>
+#include <host/HostFiles.h>
 #include <host/PngCodec.h>
 
+#include "RunProgram.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace glanceway_host
 {
@@ -72,7 +67,7 @@ namespace
     bool tone (const std::string& path, std::string& error)
     {
         const std::uint32_t rate = 44100, samples = rate * 2;
-        std::ofstream out (path, std::ios::binary | std::ios::trunc);
+        std::ofstream out (HostFiles::pathOf (path), std::ios::binary | std::ios::trunc);
         out.write ("RIFF", 4); le (out, 36 + samples * 2, 4); out.write ("WAVE", 4);
         out.write ("fmt ", 4); le (out, 16, 4); le (out, 1, 2); le (out, 1, 2); le (out, rate, 4); le (out, rate * 2, 4);
         le (out, 2, 2); le (out, 16, 2);
@@ -80,7 +75,7 @@ namespace
         for (std::uint32_t i = 0; i < samples; ++i)
         {
             const double envelope = std::min (1.0, std::min (i, samples - i) / 2000.0);
-            const auto s = (std::int16_t) (std::sin (2 * M_PI * 440.0 * i / rate) * 12000 * envelope);
+            const auto s = (std::int16_t) (std::sin (2 * 3.14159265358979323846 * 440.0 * i / rate) * 12000 * envelope);
             le (out, (std::uint16_t) s, 2);
         }
         out.flush();
@@ -91,38 +86,12 @@ namespace
         }
         return true;
     }
-    // Runs a program with fixed arguments and no shell, so that the folder's name cannot change
-    // what runs; its output is dropped. The exit status, or -1 with `startError` set when it did
-    // not start.
-    int runProgram (const std::vector<std::string>& argv, int& startError)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back (const_cast<char*> (a.c_str()));
-        args.push_back (nullptr);
-        pid_t pid = 0;
-        startError = posix_spawnp (&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
-        if (startError != 0)
-            return -1;
-        int status = 0;
-        while (::waitpid (pid, &status, 0) < 0)
-            if (errno != EINTR)
-                return -1;
-        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    }
-
     // A two-second test pattern with a tone. H.264 where ffmpeg has it, MPEG-4 part 2 otherwise.
     bool movie (const std::string& ffmpeg, const std::string& path, std::string& note)
     {
-        // A relative name that starts with '-' would read as an option.
-        const std::string output = path[0] == '/' ? path : "./" + path;
-        int startError = 0, status = -1;
+        // A name that starts with '-' would read as an option.
+        const std::string output = path[0] == '-' ? "./" + path : path;
+        int status = -1;
         for (const char* codec : { "libx264", "mpeg4" })
         {
             std::vector<std::string> argv = { ffmpeg, "-y", "-v", "error", "-nostdin",
@@ -130,25 +99,28 @@ namespace
                                               "-f", "lavfi", "-i", "sine=frequency=440:duration=2",
                                               "-c:v", codec, "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac",
                                               "-shortest", output };
-            status = runProgram (argv, startError);
-            if (startError != 0)
+            const auto run = runProgram (argv);
+            if (! run.started)
             {
-                note = startError == ENOENT ? "no movie: the " + ffmpeg + " program was not found"
-                                            : "no movie: " + ffmpeg + " did not start (" + std::strerror (startError) + ")";
+                note = run.notFound ? "no movie: the " + ffmpeg + " program was not found"
+                                    : "no movie: " + ffmpeg + " did not start (" + run.startError + ")";
                 return false;
             }
-            struct stat st {};
-            if (status == 0 && ::stat (path.c_str(), &st) == 0 && st.st_size > 0)
+            status = run.status;
+            std::error_code ec;
+            const auto size = std::filesystem::file_size (HostFiles::pathOf (path), ec);
+            if (status == 0 && ! ec && size > 0)
                 return true;
         }
-        ::unlink (path.c_str());
+        std::error_code ignored;
+        std::filesystem::remove (HostFiles::pathOf (path), ignored);
         note = "no movie: " + ffmpeg + " could not make one (exit status " + std::to_string (status) + ")";
         return false;
     }
 
     bool writeText (const std::string& path, const std::string& text, std::string& error)
     {
-        std::ofstream out (path, std::ios::binary | std::ios::trunc);
+        std::ofstream out (HostFiles::pathOf (path), std::ios::binary | std::ios::trunc);
         out << text;
         out.flush();
         if (! out)
@@ -174,11 +146,8 @@ bool DemoProject::write (const std::string& dir, std::string& error, std::vector
         error = "no folder named for the demo project";
         return false;
     }
-    if (::mkdir (dir.c_str(), 0755) != 0 && errno != EEXIST)
-    {
-        error = "cannot make " + dir + ": " + std::strerror (errno);
+    if (! HostFiles::makeDirectory (dir, error))
         return false;
-    }
     if (! image (dir + "/badge.png", 160, 160, 0, badge, error) || ! image (dir + "/sky.png", 480, 270, 0, sky, error))
         return false;
     for (int f = 0; f < 3; ++f)

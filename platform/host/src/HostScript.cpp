@@ -1,4 +1,5 @@
 #include <host/HostScript.h>
+#include <host/HostFiles.h>
 
 #include <cerrno>
 #include <climits>
@@ -225,7 +226,7 @@ HostScript HostScript::parse (const std::string& text)
 
 HostScript HostScript::parseFile (const std::string& path)
 {
-    std::ifstream in (path, std::ios::binary);
+    std::ifstream in (HostFiles::pathOf (path), std::ios::binary);
     if (! in)
     {
         HostScript script;

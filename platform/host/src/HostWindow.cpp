@@ -2,8 +2,7 @@
 #include <host/HostWindows.h>
 #include <host/StandInHost.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "HostWindowDrawing.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,27 +22,6 @@ namespace
         { "Red", 0xE03030 },   { "Orange", 0xF08020 },     { "Yellow", 0xF0E040 },   { "Green", 0x40B040 },
         { "Teal", 0x30A0A0 },  { "Blue", 0x3060E0 },       { "Purple", 0x8040C0 },   { "Pink", 0xF070B0 },
     };
-
-    // Core X fonts draw Latin-1; other characters show as '?'.
-    std::string latin1 (const std::string& utf8)
-    {
-        std::string out;
-        for (std::size_t i = 0; i < utf8.size();)
-        {
-            const auto c = (unsigned char) utf8[i];
-            std::uint32_t cp = c;
-            std::size_t n = 1;
-            if (c >= 0xF0)      { cp = c & 0x07; n = 4; }
-            else if (c >= 0xE0) { cp = c & 0x0F; n = 3; }
-            else if (c >= 0xC0) { cp = c & 0x1F; n = 2; }
-            else if (c >= 0x80) { cp = '?'; n = 1; }
-            for (std::size_t k = 1; k < n; ++k)
-                cp = i + k < utf8.size() ? (cp << 6) | ((unsigned char) utf8[i + k] & 0x3F) : '?';
-            out += cp < 0x100 ? (char) cp : '?';
-            i += n;
-        }
-        return out;
-    }
 
     A_FpShort channelOf (unsigned rgb, int shift)
     {
@@ -67,61 +45,26 @@ namespace
     };
 }
 
-//==============================================================================
-// The window's X resources, on a connection of the host's own: X windows belong to the server,
-// so the stand-in's window can be drawn from here without touching the stand-in's connection.
-struct HostWindow::Drawing
+// The fixed-width fonts of the host window draw Latin-1; other characters show as '?'.
+std::string latin1 (const std::string& utf8)
 {
-    Display* display = nullptr;
-    GC gc = nullptr;
-    XFontStruct* font = nullptr;
-    Pixmap buffer = 0;
-    int bufferWidth = 0, bufferHeight = 0, depth = 24;
-    unsigned long redMask = 0xFF0000, greenMask = 0xFF00, blueMask = 0xFF;
-
-    ~Drawing()
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();)
     {
-        if (display == nullptr)
-            return;
-        if (font != nullptr)
-            XFreeFont (display, font);
-        if (buffer != 0)
-            XFreePixmap (display, buffer);
-        if (gc != nullptr)
-            XFreeGC (display, gc);
-        XCloseDisplay (display);
+        const auto c = (unsigned char) utf8[i];
+        std::uint32_t cp = c;
+        std::size_t n = 1;
+        if (c >= 0xF0)      { cp = c & 0x07; n = 4; }
+        else if (c >= 0xE0) { cp = c & 0x0F; n = 3; }
+        else if (c >= 0xC0) { cp = c & 0x1F; n = 2; }
+        else if (c >= 0x80) { cp = '?'; n = 1; }
+        for (std::size_t k = 1; k < n; ++k)
+            cp = i + k < utf8.size() ? (cp << 6) | ((unsigned char) utf8[i + k] & 0x3F) : '?';
+        out += cp < 0x100 ? (char) cp : '?';
+        i += n;
     }
-
-    unsigned long pixel (unsigned rgb) const
-    {
-        auto place = [] (unsigned value, unsigned long mask) -> unsigned long
-        {
-            if (mask == 0)
-                return 0;
-            const int shift = __builtin_ctzl (mask), bits = __builtin_popcountl (mask);
-            const unsigned long v = bits >= 8 ? (unsigned long) value << (bits - 8) : value >> (8 - bits);
-            return (v << shift) & mask;
-        };
-        return place ((rgb >> 16) & 0xFF, redMask) | place ((rgb >> 8) & 0xFF, greenMask) | place (rgb & 0xFF, blueMask);
-    }
-
-    void colour (unsigned rgb)                            { XSetForeground (display, gc, pixel (rgb)); }
-    void fill (int x, int y, int w, int h, unsigned rgb)  { colour (rgb); XFillRectangle (display, buffer, gc, x, y, (unsigned) std::max (w, 0), (unsigned) std::max (h, 0)); }
-    void frame (int x, int y, int w, int h, unsigned rgb) { colour (rgb); XDrawRectangle (display, buffer, gc, x, y, (unsigned) std::max (w - 1, 0), (unsigned) std::max (h - 1, 0)); }
-    void line (int x0, int y0, int x1, int y1, unsigned rgb) { colour (rgb); XDrawLine (display, buffer, gc, x0, y0, x1, y1); }
-
-    int ascent() const  { return font != nullptr ? font->ascent : 10; }
-    int descent() const { return font != nullptr ? font->descent : 2; }
-
-    // Text in a row of the given top and height, vertically centred.
-    void text (int x, int rowTop, int rowHeight, const std::string& utf8, unsigned rgb)
-    {
-        const auto s = latin1 (utf8);
-        colour (rgb);
-        const int baseline = rowTop + (rowHeight - (ascent() + descent())) / 2 + ascent();
-        XDrawString (display, buffer, gc, x, baseline, s.data(), (int) s.size());
-    }
-};
+    return out;
+}
 
 //==============================================================================
 HostWindow::HostWindow (StandInHost& h) : host (h)
@@ -138,14 +81,6 @@ bool HostWindow::open (int x, int y, int w, int h, std::string& error)
 {
     if (window != nullptr)
         return true;
-
-    auto d = std::make_unique<Drawing>();
-    d->display = XOpenDisplay (nullptr);
-    if (d->display == nullptr)
-    {
-        error = "no X display to open the host window on";
-        return false;
-    }
 
     WNDCLASSEXW wc {};
     wc.cbSize = sizeof (wc);
@@ -166,22 +101,12 @@ bool HostWindow::open (int x, int y, int w, int h, std::string& error)
         return false;
     }
     window = made;
-
-    XWindowAttributes attributes {};
-    if (XGetWindowAttributes (d->display, (Window) (uintptr_t) window, &attributes) != 0 && attributes.visual != nullptr)
+    drawing = HostWindowDrawing::create (window, error);
+    if (drawing == nullptr)
     {
-        d->depth = attributes.depth;
-        d->redMask = attributes.visual->red_mask;
-        d->greenMask = attributes.visual->green_mask;
-        d->blueMask = attributes.visual->blue_mask;
+        close();
+        return false;
     }
-    d->gc = XCreateGC (d->display, (Window) (uintptr_t) window, 0, nullptr);
-    d->font = XLoadQueryFont (d->display, "fixed");
-    if (d->font == nullptr)
-        d->font = XLoadQueryFont (d->display, "6x13");
-    if (d->font != nullptr)
-        XSetFont (d->display, d->gc, d->font->fid);
-    drawing = std::move (d);
 
     list.rebuild (host.project());
     itemCount = host.project().items().size();
@@ -644,14 +569,7 @@ void HostWindow::paint()
     if (window == nullptr || drawing == nullptr || width <= 0 || height <= 0)
         return;
     auto& d = *drawing;
-    if (d.buffer == 0 || d.bufferWidth != width || d.bufferHeight != height)
-    {
-        if (d.buffer != 0)
-            XFreePixmap (d.display, d.buffer);
-        d.buffer = XCreatePixmap (d.display, (Window) (uintptr_t) window, (unsigned) width, (unsigned) height, (unsigned) d.depth);
-        d.bufferWidth = width;
-        d.bufferHeight = height;
-    }
+    d.begin (width, height);
 
     const auto& bg = host.colors().scheme().background;
     const unsigned background = ((unsigned) (bg.red >> 8) << 16) | ((unsigned) (bg.green >> 8) << 8) | (unsigned) (bg.blue >> 8);
@@ -750,8 +668,7 @@ void HostWindow::paint()
             }
             else if (r.mark == MenuListing::Mark::radio)
             {
-                d.colour (fg);
-                XFillArc (d.display, d.buffer, d.gc, x - 13, box.top + h / 2 - 3, 7, 7, 0, 360 * 64);
+                d.disc (x - 13, box.top + h / 2 - 3, 7, fg);
             }
             if (shownOverlay == Overlay::picker && ! r.heading && i < pickerColours.size() && r.text != "Cancel")
             {
@@ -763,8 +680,7 @@ void HostWindow::paint()
         }
     }
 
-    XCopyArea (d.display, d.buffer, (Window) (uintptr_t) window, d.gc, 0, 0, (unsigned) width, (unsigned) height, 0, 0);
-    XFlush (d.display);
+    d.show();
 }
 
 } // namespace glanceway_host

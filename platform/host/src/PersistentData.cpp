@@ -1,12 +1,10 @@
 #include <host/PersistentData.h>
+#include <host/HostFiles.h>
 
-#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
 
 namespace glanceway_host
 {
@@ -188,19 +186,20 @@ PersistentData::LoadOutcome PersistentData::parse (const std::string& text)
 PersistentData::LoadOutcome PersistentData::loadFromFile (const std::string& path)
 {
     LoadOutcome outcome;
-    struct stat st {};
-    if (::stat (path.c_str(), &st) != 0 && errno == ENOENT)
+    std::error_code ec;
+    const auto status = std::filesystem::status (HostFiles::pathOf (path), ec);
+    if (status.type() == std::filesystem::file_type::not_found)
     {
         outcome.status = LoadOutcome::Status::noFile;
         outcome.message = "no file yet";
         return outcome;
     }
 
-    std::ifstream in (path, std::ios::binary);
+    std::ifstream in (HostFiles::pathOf (path), std::ios::binary);
     std::stringstream buffer;
     if (in)
         buffer << in.rdbuf();
-    if (! in || in.bad() || S_ISDIR (st.st_mode))
+    if (! in || in.bad() || std::filesystem::is_directory (status))
     {
         protectedPath = path;
         outcome.status = LoadOutcome::Status::unreadable;
@@ -226,24 +225,26 @@ bool PersistentData::saveToFile (const std::string& path, std::string* whyNot) c
         return false;
     }
 
-    const std::string temp = path + ".tmp" + std::to_string ((long) ::getpid());
+    const std::string temp = path + ".tmp" + std::to_string (HostFiles::processId());
+    std::error_code ignored;
     {
-        std::ofstream out (temp, std::ios::binary | std::ios::trunc);
+        std::ofstream out (HostFiles::pathOf (temp), std::ios::binary | std::ios::trunc);
         out << serialise();
         out.flush();
         if (! out)
         {
-            std::remove (temp.c_str());
+            std::filesystem::remove (HostFiles::pathOf (temp), ignored);
             if (whyNot != nullptr)
                 *whyNot = "cannot write " + temp;
             return false;
         }
     }
-    if (std::rename (temp.c_str(), path.c_str()) != 0)
+    std::string replaceError;
+    if (! HostFiles::replace (temp, path, replaceError))
     {
-        std::remove (temp.c_str());
+        std::filesystem::remove (HostFiles::pathOf (temp), ignored);
         if (whyNot != nullptr)
-            *whyNot = "cannot replace " + path + ": " + std::strerror (errno);
+            *whyNot = replaceError;
         return false;
     }
     return true;

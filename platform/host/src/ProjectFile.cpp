@@ -1,16 +1,15 @@
 #include <host/ProjectFile.h>
 #include <host/FootageProbe.h>
+#include <host/HostFiles.h>
 #include <host/JsonValue.h>
 #include <host/ProjectModel.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace glanceway_host
 {
@@ -71,9 +70,7 @@ namespace
 
         std::string resolve (const std::string& file) const
         {
-            if (file.empty() || file[0] == '/' || baseDirectory.empty())
-                return file;
-            return std::filesystem::path (baseDirectory + "/" + file).lexically_normal().string();
+            return HostFiles::resolve (baseDirectory, file);
         }
 
         bool text (const JsonValue& o, const std::string& where, const char* key, std::string& out, bool required)
@@ -379,8 +376,7 @@ bool ProjectFile::loadText (const std::string& textIn, const std::string& baseDi
         {
             // What the document leaves out is read from the file itself, as the host does on import.
             Planned q = p;
-            struct stat st {};
-            if (! q.files.empty() && ::stat (q.files.front().c_str(), &st) == 0 && S_ISREG (st.st_mode)
+            if (! q.files.empty() && HostFiles::isRegularFile (q.files.front())
                 && (q.width == 0 || q.height == 0 || (q.kind == "movie" && (q.fps == 0 || q.duration < 0 || ! q.audioGiven))
                     || (q.kind == "sound" && q.duration < 0)))
             {
@@ -425,7 +421,7 @@ bool ProjectFile::loadText (const std::string& textIn, const std::string& baseDi
 
 bool ProjectFile::loadFile (const std::string& path, ProjectModel& project, std::string& error)
 {
-    std::ifstream in (path, std::ios::binary);
+    std::ifstream in (HostFiles::pathOf (path), std::ios::binary);
     if (! in)
     {
         error = "cannot read " + path;
@@ -433,15 +429,9 @@ bool ProjectFile::loadFile (const std::string& path, ProjectModel& project, std:
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
-    const auto slash = path.find_last_of ('/');
     // Footage paths are handed to the module as absolute paths, as After Effects does, whatever
     // folder the host was started in.
-    std::string base = slash == std::string::npos ? "." : path.substr (0, slash);
-    std::error_code ec;
-    if (const auto absolute = std::filesystem::absolute (base, ec); ! ec)
-        base = absolute.lexically_normal().string();
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
+    const std::string base = HostFiles::absoluteFolderOf (path);
     if (! loadText (buffer.str(), base, project, error))
     {
         error = path + ": " + error;

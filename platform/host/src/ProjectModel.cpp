@@ -1,8 +1,8 @@
 #include <host/ProjectModel.h>
+#include <host/HostFiles.h>
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace glanceway_host
 {
@@ -11,8 +11,7 @@ namespace
 {
     bool fileExists (const std::string& path)
     {
-        struct stat st {};
-        return ! path.empty() && ::stat (path.c_str(), &st) == 0 && S_ISREG (st.st_mode);
+        return HostFiles::isRegularFile (path);
     }
 
     A_Time secondsToTime (double seconds, double fps)

@@ -1,7 +1,6 @@
 #include <host/RegistrationResource.h>
-#include <host/ElfSectionReader.h>
+#include <host/ModuleFile.h>
 
-#include <aegp/PiPLResource.h>
 
 #include <cstring>
 #include <map>
@@ -139,15 +138,14 @@ RegistrationResource::Result RegistrationResource::parse (const std::vector<std:
 
 RegistrationResource::Result RegistrationResource::readFromModule (const std::string& path)
 {
-    auto section = ElfSectionReader::readSectionFromFile (path, AEGP_PIPL_SECTION_NAME);
-    if (! section.ok())
+    auto found = ModuleFile::readRegistrationResource (path);
+    if (! found.ok())
     {
-        auto r = refuse (std::string ("no registration resource: ") + ElfSectionReader::statusName (section.status)
-                         + (section.message.empty() ? "" : " (" + section.message + ")"));
-        r.sectionMissing = section.status == ElfSectionReader::Status::sectionMissing;
+        auto r = refuse ("no registration resource: " + found.message);
+        r.resourceMissing = found.status == ModuleFile::Resource::Status::missing;
         return r;
     }
-    return parse (section.bytes);
+    return parse (found.bytes);
 }
 
 } // namespace glanceway_host

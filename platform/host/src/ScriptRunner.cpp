@@ -1,4 +1,5 @@
 #include <host/ScriptRunner.h>
+#include <host/HostFiles.h>
 #include <host/MenuListing.h>
 #include <host/StandInHost.h>
 
@@ -35,9 +36,7 @@ ScriptRunner::ScriptRunner (StandInHost& h, Options options, std::ostream& outpu
 
 std::string ScriptRunner::resolve (const std::string& file) const
 {
-    if (file.empty() || file[0] == '/' || opts.outputDirectory.empty())
-        return file;
-    return opts.outputDirectory + "/" + file;
+    return HostFiles::resolve (opts.outputDirectory, file);
 }
 
 bool ScriptRunner::needPanel (std::string& match, std::string& error)

@@ -1,15 +1,11 @@
 #include <host/StandInHost.h>
-#include <host/ElfSectionReader.h>
+#include <host/ModuleFile.h>
 #include <host/ProjectFile.h>
 
 #include "HostSuites.h"
 #include "SuiteCall.h"
 
-#include <aegp/PiPLResource.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <dlfcn.h>
 #include <stdexcept>
 
 namespace glanceway_host
@@ -131,40 +127,33 @@ A_Err StandInHost::loadModule (const std::string& path)
     acceptingHooks = true;
 
     // The host reads the resource from a file and then opens a module: both must be the same
-    // file. A name without a slash would send dlopen searching the library path, so the module is
-    // always named by its absolute, resolved path.
-    char* resolved = ::realpath (path.c_str(), nullptr);
-    if (resolved == nullptr)
+    // file, so the module is always named by its absolute, resolved path.
+    const std::string modulePath = ModuleFile::absolutePath (path);
+    if (modulePath.empty())
         return failLoad (LoadReport::Stage::fileUnreadable, A_Err_GENERIC, "cannot read " + path);
-    const std::string modulePath (resolved);
-    std::free (resolved);
     report.path = modulePath;
 
     // The registration resource comes first, read from the file without running any of it.
-    auto section = ElfSectionReader::readSectionFromFile (modulePath, AEGP_PIPL_SECTION_NAME);
-    if (section.status == ElfSectionReader::Status::unreadable)
-        return failLoad (LoadReport::Stage::fileUnreadable, A_Err_GENERIC, section.message);
-    if (! section.ok())
-        return failLoad (LoadReport::Stage::noRegistrationResource, A_Err_GENERIC,
-                         std::string (ElfSectionReader::statusName (section.status)) + ": " + section.message);
-    auto parsed = RegistrationResource::parse (section.bytes);
+    const auto found = ModuleFile::readRegistrationResource (modulePath);
+    if (found.status == ModuleFile::Resource::Status::unreadable)
+        return failLoad (LoadReport::Stage::fileUnreadable, A_Err_GENERIC, found.message);
+    if (! found.ok())
+        return failLoad (LoadReport::Stage::noRegistrationResource, A_Err_GENERIC, found.message);
+    auto parsed = RegistrationResource::parse (found.bytes);
     if (! parsed.ok)
         return failLoad (LoadReport::Stage::badRegistrationResource, A_Err_GENERIC, parsed.message);
     report.haveResource = true;
     report.resource = parsed.resource;
 
-    dlerror();
-    void* handle = dlopen (modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string openError;
+    void* handle = ModuleFile::open (modulePath, openError);
     if (handle == nullptr)
-    {
-        const char* why = dlerror();
-        return failLoad (LoadReport::Stage::openFailed, A_Err_GENERIC, why != nullptr ? why : "dlopen failed");
-    }
+        return failLoad (LoadReport::Stage::openFailed, A_Err_GENERIC, openError);
 
-    auto entry = reinterpret_cast<AEGP_PluginInitFuncPrototype> (dlsym (handle, parsed.resource.entryPoint.c_str()));
+    auto entry = reinterpret_cast<AEGP_PluginInitFuncPrototype> (ModuleFile::symbol (handle, parsed.resource.entryPoint.c_str()));
     if (entry == nullptr)
     {
-        dlclose (handle);
+        ModuleFile::close (handle);
         return failLoad (LoadReport::Stage::entryPointMissing, A_Err_GENERIC,
                          "the module exports no \"" + parsed.resource.entryPoint + "\"");
     }
@@ -230,8 +219,7 @@ A_Err StandInHost::unload()
     if (! opts.persistentDataFile.empty())
         savePersistentData();
 
-    if (moduleHandle != nullptr)
-        dlclose (moduleHandle);
+    ModuleFile::close (moduleHandle);
     moduleHandle = nullptr;
     report.stage = LoadReport::Stage::unloaded;
     return first;
@@ -247,7 +235,7 @@ bool StandInHost::savePersistentData()
 
 void* StandInHost::moduleSymbol (const char* name) const
 {
-    return moduleHandle != nullptr ? dlsym (moduleHandle, name) : nullptr;
+    return ModuleFile::symbol (moduleHandle, name);
 }
 
 //==============================================================================
@@ -274,6 +262,7 @@ void StandInHost::runIdleTicks (int n)
     {
         servePendingPanelActions();
         callIdleHooks();
+        refreshContainers (false);
         pumpMessages (0);
         ++tickCount;
     }
@@ -302,6 +291,7 @@ void StandInHost::runRealTimeWhile (const std::function<bool (int)>& beforeTick)
             break;
         servePendingPanelActions();
         callIdleHooks();
+        refreshContainers (false);
         ++tickCount;
         next += period;
         // A tick that ran long (a modal dialog, a slow load) is not made up for with a burst of
@@ -538,6 +528,7 @@ bool StandInHost::snapshotPanel (const std::string& matchName, const std::string
         return false;
     }
     // Let the module finish painting what is pending before the screen is read.
+    refreshContainers (true);
     for (int i = 0; i < 5; ++i)
         pumpMessages (10);
     return HostWindows::snapshot (panel->container, pngPath, error);
@@ -656,6 +647,13 @@ bool StandInHost::containerCloseRequested (HWND container)
             return true;
         }
     return false;
+}
+
+void StandInHost::refreshContainers (bool now)
+{
+    for (auto* p : panelState.all())
+        if (p->open && p->container != nullptr)
+            HostWindows::keepPainted (p->container, now);
 }
 
 void StandInHost::destroyContainers()

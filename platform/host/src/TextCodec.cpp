@@ -3,6 +3,22 @@
 namespace glanceway_host
 {
 
+namespace
+{
+    // One code point (at most U+10FFFF) as one UTF-16 unit or a surrogate pair.
+    void appendUtf16 (std::u16string& out, char32_t cp)
+    {
+        if (cp >= 0x10000)
+        {
+            cp -= 0x10000;
+            out += (char16_t) (0xD800 + (cp >> 10));
+            out += (char16_t) (0xDC00 + (cp & 0x3FF));
+        }
+        else
+            out += (char16_t) cp;
+    }
+}
+
 std::u16string TextCodec::toUtf16 (const std::string& s)
 {
     std::u16string out;
@@ -38,14 +54,7 @@ std::u16string TextCodec::toUtf16 (const std::string& s)
                 cp = 0xFFFD;
         }
         i += len;
-        if (cp >= 0x10000)
-        {
-            cp -= 0x10000;
-            out += (char16_t) (0xD800 + (cp >> 10));
-            out += (char16_t) (0xDC00 + (cp & 0x3FF));
-        }
-        else
-            out += (char16_t) cp;
+        appendUtf16 (out, cp);
     }
     return out;
 }
@@ -88,6 +97,8 @@ std::string TextCodec::toUtf8 (const std::u16string& s)
 std::wstring TextCodec::toWide (const std::string& utf8)
 {
     const auto u16 = toUtf16 (utf8);
+    if constexpr (sizeof (wchar_t) == sizeof (char16_t))
+        return std::wstring (u16.begin(), u16.end());
     std::wstring out;
     for (std::size_t i = 0; i < u16.size(); ++i)
     {
@@ -97,6 +108,19 @@ std::wstring TextCodec::toWide (const std::string& utf8)
         out += (wchar_t) c;
     }
     return out;
+}
+
+std::string TextCodec::fromWide (const std::wstring& wide)
+{
+    if constexpr (sizeof (wchar_t) == sizeof (char16_t))
+        return toUtf8 (std::u16string (wide.begin(), wide.end()));
+    std::u16string u16;
+    for (const auto c : wide)
+    {
+        const char32_t cp = (char32_t) c;
+        appendUtf16 (u16, cp > 0x10FFFF ? 0xFFFD : cp);
+    }
+    return toUtf8 (u16);
 }
 
 } // namespace glanceway_host

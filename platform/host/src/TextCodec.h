@@ -12,8 +12,10 @@ class TextCodec
 public:
     static std::u16string toUtf16 (const std::string& utf8);
     static std::string toUtf8 (const std::u16string& utf16);
-    /** For the Win32 stand-in's wide texts, which are UTF-32 (wchar_t) on Linux. */
+    /** Wide texts for Win32 calls: UTF-16 on Windows, UTF-32 in the Linux stand-in (wchar_t is
+        32 bits there). */
     static std::wstring toWide (const std::string& utf8);
+    static std::string fromWide (const std::wstring& wide);
 };
 
 } // namespace glanceway_host

@@ -5,8 +5,10 @@
 namespace glanceway_host
 {
 
-/** Looks into a media file (with FFmpeg's libavformat) for what the host reports about footage:
-    whether it has moving video and sound, its frame size, frame rate and duration. */
+/** Looks into a media file for what the host reports about footage: whether it has moving video
+    and sound, its frame size, frame rate and duration. On Linux with FFmpeg's libavformat
+    (FootageProbe_linux.cpp); on Windows PNG stills by their header and movies and sounds through
+    Media Foundation's source reader (FootageProbe_windows.cpp). */
 class FootageProbe
 {
 public:

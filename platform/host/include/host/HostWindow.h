@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <win32/windows.h>
+#include <host/HostWin32.h>
 
 #include <host/HostColors.h>
 #include <host/MenuListing.h>
@@ -15,9 +15,10 @@ namespace glanceway_host
 {
 
 class StandInHost;
+class HostWindowDrawing;
 
-/** The interactive host's own window, a plain X11 window made through the Win32 stand-in and drawn
-    with core X fonts: a button row (Window menu, flyout, colour scheme, panel in front or behind),
+/** The interactive host's own window, a plain top-level window (on Linux an X11 window of the
+    Win32 stand-in drawn with core X fonts, on Windows a Win32 window drawn with GDI): a button row (Window menu, flyout, colour scheme, panel in front or behind),
     the project's items (folders indented; selected items highlighted, the active one marked with
     '>'), and a status line. It lets the user work the host the way the panel expects After Effects
     to be worked: click or arrow keys select an item, a right click makes an item active without
@@ -81,8 +82,6 @@ public:
     OverlayGeometry overlayGeometry() const;
 
 private:
-    struct Drawing;
-
     static LRESULT CALLBACK procedure (HWND, UINT, WPARAM, LPARAM);
     LRESULT handleMessage (UINT message, WPARAM wp, LPARAM lp);
     void paint();
@@ -99,7 +98,7 @@ private:
 
     StandInHost& host;
     HWND window = nullptr;
-    std::unique_ptr<Drawing> drawing;
+    std::unique_ptr<HostWindowDrawing> drawing;
     int width = 0, height = 0;
     ProjectList list;
     std::size_t itemCount = (std::size_t) -1;

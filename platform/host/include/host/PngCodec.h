@@ -20,6 +20,9 @@ public:
 
     /** False, with a reason, for a missing, unreadable or broken file. */
     static bool read (const std::string& path, Image& out, std::string& error);
+    /** The image's size from its header, without decoding it; false, with a reason, for a file
+        that is not a PNG image. */
+    static bool readSize (const std::string& path, std::uint32_t& width, std::uint32_t& height, std::string& error);
     /** Rows `rowBytes` apart in `argb`. False, with a reason, when the file cannot be written. */
     static bool write (const std::string& path, std::uint32_t width, std::uint32_t height,
                        const std::uint8_t* argb, std::size_t rowBytes, std::string& error);

@@ -22,7 +22,9 @@ class ProjectModel;
             { "type": "sound", "name": "Tone", "file": "tone.wav", "duration": 2.5 } ],
           "selected": "Main" }
 
-    Relative file names are taken from the project file's folder. What a footage item leaves out
+    Relative file names are taken from the project file's folder (HostFiles::resolve), so one
+    project file serves the Linux and the Windows host alike; on Windows a name rooted at "/"
+    takes the project's drive (under Wine Z:, the Linux root). What a footage item leaves out
     (size, frame rate, duration, whether a movie has sound) is read from its file when the file
     is there (FootageProbe); the document's values win. "id" (a whole number >= 0) may fix an
     item's id; layer sources name an item of the project; folders nest at most 32 levels deep. A

@@ -25,7 +25,7 @@ public:
 
     struct Result;
     static Result parse (const std::vector<std::uint8_t>& bytes);
-    /** Reads the resource from the module file's ELF section ".pipl" without loading the file. */
+    /** Reads the resource from the module file without loading it (see ModuleFile). */
     static Result readFromModule (const std::string& path);
 
     /** "1.1.0 (release, build 0)". */
@@ -37,7 +37,7 @@ struct RegistrationResource::Result
     bool ok = false;
     RegistrationResource resource;
     std::string message;      // why it was refused
-    bool sectionMissing = false;
+    bool resourceMissing = false;   // the file has none at all
 };
 
 } // namespace glanceway_host

@@ -229,6 +229,7 @@ private:
     A_Err failLoad (LoadReport::Stage stage, A_Err error, const std::string& message);
     A_Err callCreatePanelHook (WorkspacePanels::Panel& panel);
     void destroyContainers();
+    void refreshContainers (bool now);
 
     HostOptions opts;
     std::thread::id hostThread;
