@@ -12,11 +12,7 @@ namespace
 LoopbackHttpServer::LoopbackHttpServer (Handler h, int lifetime, int maxConn)
     : handler (std::move (h)), lifetimeMs (lifetime), maxConnections (maxConn)
 {
-    listener = bindLoopback (port);
-
-    if (::listen (listener, 16) != 0)
-        throw std::runtime_error ("listen failed");
-
+    listener = listenOnLoopback (port);
     thread = std::thread ([this] { run(); });
 }
 
@@ -140,10 +136,7 @@ void LoopbackHttpServer::serve (int connection, int index)
 //==============================================================================
 StalledLoopbackPort::StalledLoopbackPort (Mode mode)
 {
-    listener = bindLoopback (port);
-
-    if (::listen (listener, mode == Mode::neverAccepts ? 0 : 16) != 0)
-        throw std::runtime_error ("listen failed");
+    listener = listenOnLoopback (port, mode == Mode::neverAccepts ? 0 : 16);
 
     if (mode == Mode::neverReads)
         return;

@@ -34,11 +34,7 @@ namespace
 
 LoopbackProxy::LoopbackProxy (Answer a, int lifetime) : answer (a), lifetimeMs (lifetime)
 {
-    listener = bindLoopback (port);
-
-    if (::listen (listener, 16) != 0)
-        throw std::runtime_error ("listen failed");
-
+    listener = listenOnLoopback (port);
     thread = std::thread ([this] { run(); });
 }
 

@@ -114,6 +114,20 @@ namespace loopback
         return fd;
     }
 
+    /** A socket listening on a free port of 127.0.0.1. */
+    inline int listenOnLoopback (int& portOut, int backlog = 16)
+    {
+        const int fd = bindLoopback (portOut);
+
+        if (::listen (fd, backlog) != 0)
+        {
+            closeSocket (fd);
+            throw std::runtime_error ("listen failed");
+        }
+
+        return fd;
+    }
+
     /** A connection to the port on 127.0.0.1, or -1. */
     inline int connectLoopback (int port)
     {
