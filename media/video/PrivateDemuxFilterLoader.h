@@ -26,13 +26,11 @@ public:
     /** The folder searched for the module: the plug-in module's own. */
     static juce::File getModuleFolder();
 
-    bool hasAttempted() const noexcept      { return attempted; }
-    HRESULT getLastResult() const noexcept  { return lastResult; }
-
     static constexpr const char* moduleFileName = "mp4demux.dll";
 
 private:
-    // Tests point the folder elsewhere and bring the loader back to its first state.
+    // Tests point the folder elsewhere, bring the loader back to its first state and read what it
+    // has done.
     friend struct PrivateDemuxFilterLoaderTestAccess;
 
     PrivateDemuxFilterLoader() = default;

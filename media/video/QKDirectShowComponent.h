@@ -52,11 +52,6 @@ public:
     void recreateNativeWindowAsync();
     void showContext (bool visible);
 
-    /** The native video window; null when there is none. */
-    HWND getNativeWindowHandle() const noexcept;
-    /** Whether the deferred window and picture update is still to run. */
-    bool isNativeWindowUpdatePending() const noexcept;
-
     /** The window message with which the graph announces its events. */
     static constexpr UINT graphNotifyMessage = 0xC3F0;
 
@@ -64,6 +59,14 @@ public:
     class DirectShowComponentWatcher;
 
 private:
+    // Tests look at the native window and the deferred update through an inspector of their own.
+    friend struct QKDirectShowComponentInspector;
+
+    /** The native video window; null when there is none. */
+    HWND getNativeWindowHandle() const noexcept;
+    /** Whether the deferred window and picture update is still to run. */
+    bool isNativeWindowUpdatePending() const noexcept;
+
     juce::String moviePath;
     bool movieLoaded = false;
     bool looping = false;

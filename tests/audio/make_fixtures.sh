@@ -4,7 +4,8 @@
 set -eu
 
 out="$1"
-[ -f "$out/.complete" ] && exit 0
+version="$(sha256sum "$0" | cut -c1-16)"
+[ "$(cat "$out/.complete" 2>/dev/null)" = "$version" ] && exit 0
 
 parent=$(dirname "$out")
 mkdir -p "$parent"
@@ -30,12 +31,12 @@ sox -D -n -r 48000 -c 2 -b 16 "$tmp/header-only.wav" trim 0 0
 printf 'RIFX this is no sound file at all, just text pretending to be one\n%.0s' $(seq 1 64) > "$tmp/garbage.wav"
 cp "$tmp/tone.wav" "$tmp/tone.txt"
 mkdir "$tmp/folder.wav"
-touch "$tmp/.complete"
+echo "$version" > "$tmp/.complete"
 
 # rename(2) onto an existing non-empty directory fails, so a second generator running at the same
 # time never replaces the media that tests may already be reading.
 if ! mv -T "$tmp" "$out" 2>/dev/null; then
-    [ -f "$out/.complete" ] && exit 0
+    [ "$(cat "$out/.complete" 2>/dev/null)" = "$version" ] && exit 0
     rm -rf "$out"           # left over from an interrupted run
     mv -T "$tmp" "$out"
 fi

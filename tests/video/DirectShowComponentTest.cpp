@@ -2,6 +2,7 @@
 // the movie, graph events, the volume scale and the native window that follows the component.
 
 #include "QKDirectShowComponent.h"
+#include "DirectShowComponentInspector.h"
 #include "VideoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_F (DirectShowComponentTest, ALoadedMovieWaitsPausedAtItsFirstPicture)
     EXPECT_LT (indexInLog ("IMediaEventEx::SetNotifyWindow"), indexInLog ("IMediaControl::Pause"));
     EXPECT_EQ (DirectShowStandIn::filtersAtLastRenderFile (DirectShowStandIn::currentGraph()), std::vector<std::string> { "EVR" });
 
-    const HWND window = movie->getNativeWindowHandle();
+    const HWND window = QKDirectShowComponentInspector::nativeWindow (*movie);
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (IsWindowVisible (window));
     EXPECT_EQ (windowGeometry (window), juce::Rectangle<int> (20, 10, 320, 240));
@@ -139,7 +140,7 @@ TEST_P (LoadFailureTest, ReleasesEverythingAndOnlyRenderFileDispatchesMessages)
     EXPECT_FALSE (movie->isMovieOpen());
     EXPECT_FALSE (movie->isPlaying());
     EXPECT_EQ (movie->getPosition(), 0.0);
-    EXPECT_EQ (movie->getNativeWindowHandle(), nullptr);
+    EXPECT_EQ (QKDirectShowComponentInspector::nativeWindow (*movie), nullptr);
     EXPECT_EQ (DirectShowStandIn::liveObjectCount(), 0);
     EXPECT_EQ (Win32StandIn_LiveWindowCount(), baselineWindows);
     EXPECT_EQ (DirectShowStandIn::currentGraph(), nullptr);
@@ -184,16 +185,16 @@ TEST_F (DirectShowComponentTest, NoUpdateKeepsAskingWithoutAWindow)
     DirectShowStandIn::setFault ("IMFGetService::GetService", E_FAIL);
     EXPECT_FALSE (load ("pattern320.mp4"));
     runLoopFor (50);
-    EXPECT_FALSE (movie->isNativeWindowUpdatePending());
+    EXPECT_FALSE (QKDirectShowComponentInspector::isUpdatePending (*movie));
 
     // So does a movie closed right after a move asked for the update.
     DirectShowStandIn::clearFaults();
     ASSERT_TRUE (load ("pattern320.mp4"));
     movie->setBounds (30, 30, 200, 150);
-    EXPECT_TRUE (movie->isNativeWindowUpdatePending());
+    EXPECT_TRUE (QKDirectShowComponentInspector::isUpdatePending (*movie));
     movie->closeMovie();
     runLoopFor (50);
-    EXPECT_FALSE (movie->isNativeWindowUpdatePending());
+    EXPECT_FALSE (QKDirectShowComponentInspector::isUpdatePending (*movie));
 }
 
 //==============================================================================
@@ -240,7 +241,7 @@ TEST_P (GraphEventTest, AbortErrorAndDeviceLossCloseTheMovie)
     const auto [code, closes] = GetParam();
     ASSERT_TRUE (load ("pattern320.mp4"));
     movie->play();
-    const HWND window = movie->getNativeWindowHandle();
+    const HWND window = QKDirectShowComponentInspector::nativeWindow (*movie);
 
     DirectShowStandIn::clearCallLog();
     ASSERT_EQ (DirectShowStandIn::queueEvent (DirectShowStandIn::currentGraph(), code, 0, 0), S_OK);
@@ -373,7 +374,7 @@ TEST_F (DirectShowComponentTest, PaintsGreyWithoutAMovie)
 TEST_F (DirectShowComponentTest, NativeWindowFollowsMovesSizesAndVisibility)
 {
     ASSERT_TRUE (load ("pattern320.mp4"));
-    const HWND window = movie->getNativeWindowHandle();
+    const HWND window = QKDirectShowComponentInspector::nativeWindow (*movie);
 
     movie->setBounds (50, 60, 200, 150);
     EXPECT_EQ (windowGeometry (window), juce::Rectangle<int> (50, 60, 200, 150));
@@ -398,11 +399,11 @@ TEST_F (DirectShowComponentTest, NativeWindowFollowsMovesSizesAndVisibility)
 TEST_F (DirectShowComponentTest, ANewPeerGetsANewWindowOnTheNextTurn)
 {
     ASSERT_TRUE (load ("frames.mp4"));
-    const HWND first = movie->getNativeWindowHandle();
+    const HWND first = QKDirectShowComponentInspector::nativeWindow (*movie);
 
     host->moveToNewHostWindow();
-    ASSERT_TRUE (runLoopUntil ([&] { return movie->getNativeWindowHandle() != first && movie->getNativeWindowHandle() != nullptr; }));
-    const HWND second = movie->getNativeWindowHandle();
+    ASSERT_TRUE (runLoopUntil ([&] { return QKDirectShowComponentInspector::nativeWindow (*movie) != first && QKDirectShowComponentInspector::nativeWindow (*movie) != nullptr; }));
+    const HWND second = QKDirectShowComponentInspector::nativeWindow (*movie);
     EXPECT_FALSE (isWindowAlive (first));
     ASSERT_TRUE (runLoopUntil ([&] { return DirectShowStandIn::presentation (second).drawn; }));
 
@@ -414,10 +415,10 @@ TEST_F (DirectShowComponentTest, ANewPeerGetsANewWindowOnTheNextTurn)
     // Taken out of the panel, the window cannot be made; put back, it is made again.
     host->root.removeChildComponent (movie.get());
     runLoopFor (50);
-    EXPECT_EQ (movie->getNativeWindowHandle(), nullptr);
-    EXPECT_FALSE (movie->isNativeWindowUpdatePending());
+    EXPECT_EQ (QKDirectShowComponentInspector::nativeWindow (*movie), nullptr);
+    EXPECT_FALSE (QKDirectShowComponentInspector::isUpdatePending (*movie));
     host->root.addAndMakeVisible (*movie);
-    ASSERT_TRUE (runLoopUntil ([this] { return movie->getNativeWindowHandle() != nullptr; }));
+    ASSERT_TRUE (runLoopUntil ([this] { return QKDirectShowComponentInspector::nativeWindow (*movie) != nullptr; }));
     EXPECT_TRUE (movie->isMovieOpen());
-    ASSERT_TRUE (runLoopUntil ([this] { return DirectShowStandIn::presentation (movie->getNativeWindowHandle()).drawn; }));
+    ASSERT_TRUE (runLoopUntil ([this] { return DirectShowStandIn::presentation (QKDirectShowComponentInspector::nativeWindow (*movie)).drawn; }));
 }

@@ -5,6 +5,7 @@
 // first state and no fixture module mapped, and leaves it so.
 
 #include "PrivateDemuxFilterLoader.h"
+#include "DirectShowComponentInspector.h"
 #include "QKDirectShowComponent.h"
 #include "VideoTestSupport.h"
 
@@ -64,6 +65,8 @@ extern "C" DWORD GetFileAttributesW (LPCWSTR fileName)
 struct PrivateDemuxFilterLoaderTestAccess
 {
     static void useModuleFolder (const juce::File& folder)   { PrivateDemuxFilterLoader::moduleFolderOverride() = folder; }
+    static bool hasAttempted()                                 { return PrivateDemuxFilterLoader::getInstance().attempted; }
+    static HRESULT lastResult()                                { return PrivateDemuxFilterLoader::getInstance().lastResult; }
 
     static void reset()
     {
@@ -163,8 +166,8 @@ TEST_F (DemuxLoaderTest, WithoutTheModuleEveryGraphLooksAgain)
     ASSERT_TRUE (loadMovie ("frames.mp4"));
     EXPECT_EQ (fileAttributeCalls, 2);
 
-    EXPECT_FALSE (loader().hasAttempted());
-    EXPECT_EQ (loader().getLastResult(), S_OK);
+    EXPECT_FALSE (PrivateDemuxFilterLoaderTestAccess::hasAttempted());
+    EXPECT_EQ (PrivateDemuxFilterLoaderTestAccess::lastResult(), S_OK);
     EXPECT_EQ (loadLibraryCalls, 0);
 }
 
@@ -181,8 +184,8 @@ TEST_F (DemuxLoaderTest, AGoodModuleIsLoadedOnceAndItsFilterJoinsEveryGraph)
     useModuleFrom ("good");
     ASSERT_TRUE (loadMovie ("pattern320.mp4"));
     EXPECT_EQ (filtersSeen, rendererAndDemux);
-    EXPECT_EQ (loader().getLastResult(), S_OK);
-    EXPECT_TRUE (loader().hasAttempted());
+    EXPECT_EQ (PrivateDemuxFilterLoaderTestAccess::lastResult(), S_OK);
+    EXPECT_TRUE (PrivateDemuxFilterLoaderTestAccess::hasAttempted());
 
     ASSERT_TRUE (loadMovie ("frames.mp4"));
     EXPECT_EQ (filtersSeen, rendererAndDemux);
@@ -198,7 +201,7 @@ TEST_F (DemuxLoaderTest, AGoodModuleIsLoadedOnceAndItsFilterJoinsEveryGraph)
     // The movie itself plays as ever.
     movie->play();
     EXPECT_TRUE (movie->isPlaying());
-    ASSERT_TRUE (runLoopUntil ([this] { return DirectShowStandIn::presentation (movie->getNativeWindowHandle()).drawn; }));
+    ASSERT_TRUE (runLoopUntil ([this] { return DirectShowStandIn::presentation (QKDirectShowComponentInspector::nativeWindow (*movie)).drawn; }));
 }
 
 //==============================================================================
@@ -220,13 +223,13 @@ TEST_P (BadModuleTest, NeverStopsTheMovieAndIsTriedAgainNextTime)
 
     ASSERT_TRUE (loadMovie ("pattern320.mp4"));
     EXPECT_EQ (filtersSeen, rendererOnly);
-    EXPECT_EQ (loader().getLastResult(), c.lastResult) << c.variant;
+    EXPECT_EQ (PrivateDemuxFilterLoaderTestAccess::lastResult(), c.lastResult) << c.variant;
     EXPECT_EQ (DirectShowStandIn::liveObjectCount() > 0, true);
 
     const int loadsBefore = loadLibraryCalls;
     ASSERT_TRUE (loadMovie ("frames.mp4"));
     EXPECT_EQ (loadLibraryCalls, loadsBefore + 1);
-    EXPECT_EQ (loader().getLastResult(), c.lastResult);
+    EXPECT_EQ (PrivateDemuxFilterLoaderTestAccess::lastResult(), c.lastResult);
     EXPECT_TRUE (movie->isMovieOpen());
 
     movie->closeMovie();
@@ -246,12 +249,12 @@ TEST_F (DemuxLoaderTest, ARefusingModuleThatIsReplacedIsPickedUpByTheNextGraph)
 {
     useModuleFrom ("refusing");
     ASSERT_TRUE (loadMovie ("pattern320.mp4"));
-    EXPECT_EQ (loader().getLastResult(), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ (PrivateDemuxFilterLoaderTestAccess::lastResult(), CLASS_E_CLASSNOTAVAILABLE);
 
     useModuleFrom ("good");
     ASSERT_TRUE (loadMovie ("pattern320.mp4"));
     EXPECT_EQ (filtersSeen, rendererAndDemux);
-    EXPECT_EQ (loader().getLastResult(), S_OK);
+    EXPECT_EQ (PrivateDemuxFilterLoaderTestAccess::lastResult(), S_OK);
 }
 
 //==============================================================================
@@ -275,7 +278,7 @@ TEST_F (DemuxLoaderTest, AFailureWithoutAnErrorNumberIsNoSuccess)
     failLoadWithoutError = true;
     ASSERT_TRUE (loadMovie ("pattern320.mp4"));
     EXPECT_EQ (filtersSeen, rendererOnly);
-    EXPECT_EQ (loader().getLastResult(), E_FAIL);
+    EXPECT_EQ (PrivateDemuxFilterLoaderTestAccess::lastResult(), E_FAIL);
     failLoadWithoutError = false;
     ASSERT_TRUE (loadMovie ("pattern320.mp4"));
     EXPECT_EQ (filtersSeen, rendererAndDemux);

@@ -2,6 +2,7 @@
 // seeks and reports, the position poll, and the missing back-end.
 
 #include "DirectShowVideoCompImpl.h"
+#include "DirectShowComponentInspector.h"
 #include "QKException.h"
 #include "VideoComponent.h"
 #include "VideoTestSupport.h"
@@ -160,7 +161,7 @@ TEST_F (VideoComponentTest, FrameStepsSeekAndReportOnTheFrameGrid)
 
     // The picture follows the steps.
     impl->setFrame (17, true);
-    const HWND window = static_cast<QKDirectShowComponent*> (static_cast<DirectShowVideoCompImpl*> (impl))->getNativeWindowHandle();
+    const HWND window = QKDirectShowComponentInspector::nativeWindow (*static_cast<QKDirectShowComponent*> (static_cast<DirectShowVideoCompImpl*> (impl)));
     ASSERT_TRUE (runLoopUntil ([&] { return std::abs (DirectShowStandIn::presentation (window).frameTime - 0.68) < 1e-6; }));
     EXPECT_EQ (frameNumberShown (window), 17);
 }

@@ -2,6 +2,7 @@
 // transport buttons, the sliders, the shared sound settings and the timecode labels.
 
 #include "PreviewSettings.h"
+#include "DirectShowComponentInspector.h"
 #include "QKException.h"
 #include "DirectShowVideoCompImpl.h"
 #include "VideoPlayerComponent.h"
@@ -103,7 +104,7 @@ TEST_F (VideoPlayerTest, WithoutAutoplayALoadWaitsAtFrameZero)
     EXPECT_EQ (movie->getHeight(), 429);
     EXPECT_NEAR (movie->getWidth(), 572, 1);
 
-    auto* native = static_cast<QKDirectShowComponent*> (movie)->getNativeWindowHandle();
+    auto* native = QKDirectShowComponentInspector::nativeWindow (movie);
     ASSERT_TRUE (runLoopUntil ([&] { return DirectShowStandIn::presentation (native).drawn; }));
     EXPECT_EQ (frameNumberShown (native), 0);
 }
@@ -128,7 +129,7 @@ TEST_F (VideoPlayerTest, AnMpegTsWithASingleKeyframeLoadsAndSteps)
     EXPECT_FALSE (player->getErrorLabel()->isVisible());
     EXPECT_EQ (bar->lblLength->getText(), "0:00:02:00");
 
-    auto* native = static_cast<QKDirectShowComponent*> (player->getVideoComponent()->getImpl()->getComponent())->getNativeWindowHandle();
+    auto* native = QKDirectShowComponentInspector::nativeWindow (player->getVideoComponent()->getImpl()->getComponent());
     ASSERT_TRUE (runLoopUntil ([&] { return frameNumberShown (native) == 0; }));
 
     for (int i = 0; i < 3; ++i)

@@ -1,8 +1,17 @@
 // The video back-end on Windows' own DirectShow and Enhanced Video Renderer (Wine's): a movie
 // loads paused at its first picture, which the renderer shows in the native window over the
 // component; it plays, loops or pauses at its end and steps by frames; a file DirectShow cannot
-// play shows "Unsupported format". The frame fixture's gray level tells each frame's number.
+// play shows "Unsupported format". The frame fixtures' gray level tells each frame's number.
+//
+// Most cases play frames.tdv through the tests' own source filter (TopDownMovieSource.h), whose
+// top-down pictures Wine's renderer takes; what the renderer presented is read back through its
+// video display control. The movies of Wine's own parsers and decoders (frames.avi, pattern.mp4)
+// are first tried in the renderer probe, a process of their own; so is the native window's own
+// picture (WineVideoLimits.h). A case the environment cannot do is skipped with what was seen.
 #include "WindowsTestSupport.h"
+#include "DirectShowComponentInspector.h"
+#include "TopDownMovieSource.h"
+#include "WineVideoLimits.h"
 
 #include "DirectShowVideoCompImpl.h"
 #include "PreviewSettings.h"
@@ -16,55 +25,80 @@ using namespace WindowsTest;
 
 namespace
 {
-    // frames.avi and frames.mp4: 2 s at 25 frames per second, 320 x 240, frame n all gray 16 + 4 n.
+    // frames.*: 2 s at 25 frames per second, 320 x 240; frame n gray 16 + 4 n below a red band of
+    // 40 rows at its top. pattern.mp4: 2 s, 320 x 240.
     constexpr int frameCount = 50;
+    constexpr int red = 0xff0000;
 
-    /** The frame number the picture in the window shows, or -1 when it shows no frame of the
-        fixture (nothing drawn yet, or not a uniform gray). */
-    int frameShown (HWND window)
+    bool closeTo (int colour, int expected, int tolerance = 3)
     {
-        const int c = pixelAt (window, 160, 120);
-        const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
-        if (c < 0 || std::abs (r - g) > 3 || std::abs (g - b) > 3 || r < 14)
+        for (int shift : { 16, 8, 0 })
+            if (std::abs (((colour >> shift) & 0xff) - ((expected >> shift) & 0xff)) > tolerance)
+                return false;
+        return true;
+    }
+
+    /** The frame number of a gray of the fixture, or -1 for any other colour. */
+    int frameOfGray (int colour)
+    {
+        const int level = (colour >> 16) & 0xff;
+        if (colour < 0 || ! closeTo (colour, level * 0x010101) || level < 14)
             return -1;
-        const int n = juce::roundToInt ((r - 16) / 4.0);
-        return n < frameCount ? n : -1;
+        const int n = juce::roundToInt ((level - 16) / 4.0);
+        return n < frameCount && closeTo (colour, (16 + 4 * n) * 0x010101, 2) ? n : -1;
     }
 
-    /** Why the Enhanced Video Renderer cannot present pictures in this process, or empty when it
-        can. Wine 8's EVR needs a Direct3D 9 device for its presenter: with the prefix's Direct3D
-        renderer set to "gdi" (without which it crashes on the first picture on a bare X server)
-        that device cannot be made, and the renderer answers its video display control with an
-        error. */
-    std::string evrUnavailableReason()
+    /** The frame number that a picture of the fixture shows, at any size (the renderer scales
+        it to the window): the red band at its top, the same gray in its middle and near its
+        bottom; -1 for anything else. */
+    int frameIn (const TopDownMovieSource::Picture& picture)
     {
-        CoInitialize (nullptr);
-        std::string reason;
-        {
-            QKComPtr<IBaseFilter> evr;
-            QKComPtr<IMFGetService> service;
-            QKComPtr<IMFVideoDisplayControl> control;
-            HRESULT hr = CoCreateInstance (CLSID_EnhancedVideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, evr.out());
-            if (SUCCEEDED (hr))
-                hr = evr.queryInterface (IID_IMFGetService, service);
-            if (SUCCEEDED (hr))
-                hr = service->GetService (MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl, control.out());
-            if (FAILED (hr))
-                reason = "this Wine's Enhanced Video Renderer has no video display control (HRESULT 0x"
-                       + juce::String::toHexString ((int) hr).toStdString() + "): it cannot make its Direct3D device";
-        }
-        CoUninitialize();
-        return reason;
+        const int w = picture.width, h = picture.height;
+        if (w < 32 || h < 24 || ! closeTo ((int) picture.at (w / 2, h / 24), red))
+            return -1;
+        const int centre = (int) picture.at (w / 2, h / 2);
+        return closeTo ((int) picture.at (w / 2, h * 23 / 24), centre) ? frameOfGray (centre) : -1;
     }
 
-    #define SKIP_WITHOUT_EVR() \
-        if (const auto reason = evrUnavailableReason(); ! reason.empty()) GTEST_SKIP() << reason
+    /** The frame the native window's pixels show (its middle), or -1. */
+    int frameShownIn (HWND window)
+    {
+        return frameOfGray (pixelAt (window, 160, 120));
+    }
+
+    #define SKIP_IF_NOT_EMPTY(check) \
+        if (const auto reason = (check); ! reason.empty()) GTEST_SKIP() << reason
+
+    /** The test source's registration in the test's own COM apartment, and the frames that the
+        renderer it feeds presented. */
+    class TopDownMovies
+    {
+    public:
+        TopDownMovies()     { CoInitialize (nullptr); registration = std::make_unique<TopDownMovieSource::Registration>(); }
+        ~TopDownMovies()    { registration.reset(); CoUninitialize(); }
+
+        bool isValid() const   { return registration->isValid(); }
+
+        /** The frame in the picture the renderer presented last: -1 until it presented one. */
+        int frameShown()
+        {
+            TopDownMovieSource::Picture picture;
+            if (TopDownMovieSource::readPresentedPicture (picture))
+                lastFrame = frameIn (picture);
+            return lastFrame;
+        }
+
+    private:
+        std::unique_ptr<TopDownMovieSource::Registration> registration;
+        int lastFrame = -1;
+    };
 
     class DirectShowUnderWine : public ::testing::Test
     {
     protected:
         void SetUp() override
         {
+            ASSERT_TRUE (movies.isValid());
             host = std::make_unique<PanelHost>();
             movie = std::make_unique<QKDirectShowComponent>();
             host->root.addAndMakeVisible (*movie);
@@ -80,16 +114,26 @@ namespace
 
         HWND peerWindow()   { return (HWND) host->root.getPeer()->getNativeHandle(); }
 
+        /** Plays from 1.6 s to the end of the movie, which does not loop. */
+        void playToTheEnd()
+        {
+            ASSERT_TRUE (movie->loadMovie (fixture ("frames.tdv")));
+            movie->setPosition (1.6);
+            movie->play();
+            ASSERT_TRUE (runLoopUntil ([&] { return ! movie->isPlaying(); }, 8000));
+        }
+
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        TopDownMovies movies;
         std::unique_ptr<PanelHost> host;
         std::unique_ptr<QKDirectShowComponent> movie;
     };
 }
 
-TEST_F (DirectShowUnderWine, AnUncompressedMovieLoadsPausedAtItsFirstPicture)
+TEST_F (DirectShowUnderWine, AMovieLoadsPausedWithItsFirstPictureInTheWindowOverTheComponent)
 {
-    SKIP_WITHOUT_EVR();
-    ASSERT_TRUE (movie->loadMovie (fixture ("frames.avi")));
+    SKIP_IF_NOT_EMPTY (rendererHasNoDisplayControl());
+    ASSERT_TRUE (movie->loadMovie (fixture ("frames.tdv")));
 
     EXPECT_TRUE (movie->isMovieOpen());
     EXPECT_FALSE (movie->isPlaying());
@@ -100,30 +144,46 @@ TEST_F (DirectShowUnderWine, AnUncompressedMovieLoadsPausedAtItsFirstPicture)
     EXPECT_EQ (w, 320);
     EXPECT_EQ (h, 240);
 
-    const HWND window = movie->getNativeWindowHandle();
+    const HWND window = QKDirectShowComponentInspector::nativeWindow (*movie);
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (IsWindowVisible (window));
     EXPECT_EQ (GetParent (window), peerWindow());
     EXPECT_EQ (rectangleIn (window, peerWindow()), juce::Rectangle<int> (20, 10, 320, 240));
 
-    ASSERT_TRUE (runLoopUntil ([&] { return frameShown (window) == 0; })) << std::hex << pixelAt (window, 160, 120);
+    EXPECT_TRUE (runLoopUntil ([&] { return movies.frameShown() == 0; })) << movies.frameShown();
+    runLoopFor (300);
+    EXPECT_FALSE (movie->isPlaying());
+    EXPECT_EQ (movie->getPosition(), 0.0);
 
     movie->closeMovie();
     EXPECT_FALSE (movie->isMovieOpen());
     EXPECT_FALSE (IsWindow (window));
 }
 
+TEST_F (DirectShowUnderWine, TheNativeWindowShowsTheRenderersPicture)
+{
+    SKIP_IF_NOT_EMPTY (rendererHasNoDisplayControl());
+    SKIP_IF_NOT_EMPTY (childWindowsHideDirect3D());
+    ASSERT_TRUE (movie->loadMovie (fixture ("frames.tdv")));
+    const HWND window = QKDirectShowComponentInspector::nativeWindow (*movie);
+
+    EXPECT_TRUE (runLoopUntil ([&] { return frameShownIn (window) == 0; })) << std::hex << pixelAt (window, 160, 120);
+    EXPECT_TRUE (closeTo (pixelAt (window, 160, 10), red)) << std::hex << pixelAt (window, 160, 10);
+
+    movie->setPosition (1.0);
+    EXPECT_TRUE (runLoopUntil ([&] { return frameShownIn (window) == 25; })) << frameShownIn (window);
+}
+
 TEST_F (DirectShowUnderWine, PlayRunsTheClockAndThePicture)
 {
-    SKIP_WITHOUT_EVR();
-    ASSERT_TRUE (movie->loadMovie (fixture ("frames.avi")));
-    const HWND window = movie->getNativeWindowHandle();
-    ASSERT_TRUE (runLoopUntil ([&] { return frameShown (window) == 0; }));
+    SKIP_IF_NOT_EMPTY (rendererHasNoDisplayControl());
+    ASSERT_TRUE (movie->loadMovie (fixture ("frames.tdv")));
+    ASSERT_TRUE (runLoopUntil ([&] { return movies.frameShown() == 0; }));
 
     movie->play();
     EXPECT_TRUE (movie->isPlaying());
-    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.5; }, 4000));
-    EXPECT_TRUE (runLoopUntil ([&] { return frameShown (window) >= 10; }, 4000)) << frameShown (window);
+    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.5; }, 8000));
+    EXPECT_TRUE (runLoopUntil ([&] { return movies.frameShown() >= 10; }, 8000)) << movies.frameShown();
 
     movie->stop();
     EXPECT_FALSE (movie->isPlaying());
@@ -132,51 +192,90 @@ TEST_F (DirectShowUnderWine, PlayRunsTheClockAndThePicture)
     EXPECT_NEAR (movie->getPosition(), stoppedAt, 0.05);
 }
 
-TEST_F (DirectShowUnderWine, WithoutLoopingTheEndPausesTheMovie)
+TEST_F (DirectShowUnderWine, WithoutLoopingTheEndPausesTheMovieAtItsLastPicture)
 {
-    SKIP_WITHOUT_EVR();
-    ASSERT_TRUE (movie->loadMovie (fixture ("frames.avi")));
-    movie->setPosition (1.6);
-    movie->play();
+    SKIP_IF_NOT_EMPTY (rendererHasNoDisplayControl());
+    ASSERT_NO_FATAL_FAILURE (playToTheEnd());
 
-    ASSERT_TRUE (runLoopUntil ([&] { return ! movie->isPlaying(); }, 4000));
     EXPECT_TRUE (movie->isMovieOpen());
     EXPECT_GT (movie->getPosition(), 1.9);
-    EXPECT_TRUE (runLoopUntil ([&] { return frameShown (movie->getNativeWindowHandle()) == frameCount - 1; }, 2000));
+    EXPECT_TRUE (runLoopUntil ([&] { return movies.frameShown() == frameCount - 1; }, 2000)) << movies.frameShown();
 }
 
-TEST_F (DirectShowUnderWine, WithLoopingTheEndGoesBackToTheStartAndKeepsRunning)
+TEST_F (DirectShowUnderWine, PlayAtTheEndOfAMovieThatDoesNotLoopEndsItAgain)
 {
-    SKIP_WITHOUT_EVR();
-    ASSERT_TRUE (movie->loadMovie (fixture ("frames.avi")));
+    SKIP_IF_NOT_EMPTY (rendererHasNoDisplayControl());
+    ASSERT_NO_FATAL_FAILURE (playToTheEnd());
+
+    // The graph, run at its end, reports the end again, so the movie pauses itself once more
+    // instead of staying "playing" with nothing left to play.
+    movie->play();
+    EXPECT_TRUE (movie->isPlaying());
+    EXPECT_TRUE (runLoopUntil ([&] { return ! movie->isPlaying(); }, 2000));
+    EXPECT_TRUE (movie->isMovieOpen());
+    EXPECT_GT (movie->getPosition(), 1.9);
+}
+
+TEST_F (DirectShowUnderWine, WithLoopingTheEndGoesBackToTheFirstPictureAndKeepsRunning)
+{
+    SKIP_IF_NOT_EMPTY (rendererHasNoDisplayControl());
+    ASSERT_TRUE (movie->loadMovie (fixture ("frames.tdv")));
     movie->setLooping (true);
     movie->setPosition (1.6);
     movie->play();
 
-    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 1.8; }, 4000));
-    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() < 1.0; }, 4000));
+    ASSERT_TRUE (runLoopUntil ([&] { return movies.frameShown() >= 45; }, 8000)) << movies.frameShown();
+    ASSERT_TRUE (runLoopUntil ([&] { return movies.frameShown() < 10; }, 8000)) << movies.frameShown();
     EXPECT_TRUE (movie->isPlaying());
-    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.3; }, 4000));
+    EXPECT_TRUE (runLoopUntil ([&] { const int frame = movies.frameShown(); return frame >= 10 && frame < 40; }, 8000))
+        << movies.frameShown();
     EXPECT_TRUE (movie->isPlaying());
 }
 
-TEST_F (DirectShowUnderWine, AnMp4MoviePlaysThroughWinesGStreamerDecoders)
+TEST_F (DirectShowUnderWine, WithLoopingThePositionStartsAgainFromZero)
 {
-    SKIP_WITHOUT_EVR();
-    ASSERT_TRUE (movie->loadMovie (fixture ("pattern.mp4")));
+    SKIP_IF_NOT_EMPTY (rendererHasNoDisplayControl());
+    SKIP_IF_NOT_EMPTY (graphKeepsItsEndPositionAfterASeek (fixture ("frames.tdv")));
+    ASSERT_TRUE (movie->loadMovie (fixture ("frames.tdv")));
+    movie->setLooping (true);
+    movie->setPosition (1.6);
+    movie->play();
+
+    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 1.8; }, 8000));
+    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() < 1.0; }, 8000));
+    EXPECT_TRUE (movie->isPlaying());
+    ASSERT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.3; }, 8000));
+    EXPECT_TRUE (movie->isPlaying());
+}
+
+namespace
+{
+    /** Movies that Wine's own parsers and decoders give the renderer: frames.avi needs no codec,
+        pattern.mp4 is decoded through GStreamer. */
+    class WinesOwnMovies : public DirectShowUnderWine,
+                           public ::testing::WithParamInterface<const char*> {};
+}
+
+TEST_P (WinesOwnMovies, LoadPausedAtTheStartAndPlay)
+{
+    SKIP_IF_NOT_EMPTY (rendererHasNoDisplayControl());
+    SKIP_IF_NOT_EMPTY (rendererEndsItsProcessWith (fixture (GetParam())));
+
+    ASSERT_TRUE (movie->loadMovie (fixture (GetParam())));
+    EXPECT_FALSE (movie->isPlaying());
+    EXPECT_EQ (movie->getPosition(), 0.0);
+    EXPECT_NEAR (movie->getMovieDuration(), 2.0, 0.1);
     int w = 0, h = 0;
     movie->getMovieNormalSize (w, h);
     EXPECT_EQ (w, 320);
     EXPECT_EQ (h, 240);
-    EXPECT_NEAR (movie->getMovieDuration(), 2.0, 0.1);
-
-    const HWND window = movie->getNativeWindowHandle();
-    // The test pattern: something other than the window's empty black.
-    EXPECT_TRUE (runLoopUntil ([&] { const int c = pixelAt (window, 40, 40); return c > 0 && c != 0x808080; }));
 
     movie->play();
-    EXPECT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.5; }, 4000));
+    EXPECT_TRUE (runLoopUntil ([&] { return movie->getPosition() > 0.5; }, 8000));
+    EXPECT_TRUE (movie->isPlaying());
 }
+
+INSTANTIATE_TEST_SUITE_P (Movies, WinesOwnMovies, ::testing::Values ("frames.avi", "pattern.mp4"));
 
 TEST_F (DirectShowUnderWine, AFileDirectShowCannotPlayLeavesNoMovieAndNoWindow)
 {
@@ -187,7 +286,7 @@ TEST_F (DirectShowUnderWine, AFileDirectShowCannotPlayLeavesNoMovieAndNoWindow)
         EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << name;
         EXPECT_FALSE (movie->isMovieOpen()) << name;
         EXPECT_EQ (movie->getCurrentMoviePath(), juce::File()) << name;
-        EXPECT_EQ (movie->getNativeWindowHandle(), nullptr) << name;
+        EXPECT_EQ (QKDirectShowComponentInspector::nativeWindow (*movie), nullptr) << name;
         EXPECT_EQ (movie->getPosition(), 0.0) << name;
         EXPECT_FALSE (movie->isPlaying()) << name;
     }
@@ -229,6 +328,7 @@ namespace
     protected:
         void SetUp() override
         {
+            ASSERT_TRUE (movies.isValid());
             PreviewSettings::autoPlay = false;
             PreviewSettings::loopPlayback = false;
             host = std::make_unique<PanelHost>();
@@ -252,15 +352,10 @@ namespace
             player->loadFile (fixture (name), duration, 25.0);
         }
 
-        HWND nativeWindow()
-        {
-            auto* impl = player->getVideoComponent()->getImpl();
-            return static_cast<QKDirectShowComponent*> (impl->getComponent())->getNativeWindowHandle();
-        }
-
         double position()   { return player->getVideoComponent()->getCurrentTime(); }
 
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        TopDownMovies movies;
         std::unique_ptr<PanelHost> host;
         std::unique_ptr<juce::VideoPlayerComponent> player;
         juce::VideoControlsComponent* bar = nullptr;
@@ -269,23 +364,24 @@ namespace
 
 TEST_F (VideoPlayerUnderWine, TheFrameButtonsStepOneFrameAndShowIt)
 {
-    SKIP_WITHOUT_EVR();
-    load ("frames.avi");
+    SKIP_IF_NOT_EMPTY (rendererHasNoDisplayControl());
+    load ("frames.tdv");
     ASSERT_TRUE (bar->isEnabled());
-    ASSERT_TRUE (runLoopUntil ([this] { return frameShown (nativeWindow()) == 0; }));
+    ASSERT_TRUE (runLoopUntil ([this] { return movies.frameShown() == 0; }));
 
     player->buttonClicked (bar->btnNextFrame.get());
     player->buttonClicked (bar->btnNextFrame.get());
     player->buttonClicked (bar->btnNextFrame.get());
     EXPECT_NEAR (position(), 3 / 25.0, 0.005);
-    EXPECT_TRUE (runLoopUntil ([this] { return frameShown (nativeWindow()) == 3; })) << frameShown (nativeWindow());
+    EXPECT_TRUE (runLoopUntil ([this] { return movies.frameShown() == 3; })) << movies.frameShown();
 
     player->buttonClicked (bar->btnPrevFrame.get());
     EXPECT_NEAR (position(), 2 / 25.0, 0.005);
-    EXPECT_TRUE (runLoopUntil ([this] { return frameShown (nativeWindow()) == 2; })) << frameShown (nativeWindow());
+    EXPECT_TRUE (runLoopUntil ([this] { return movies.frameShown() == 2; })) << movies.frameShown();
 
     player->buttonClicked (bar->btnFirstFrame.get());
     EXPECT_EQ (position(), 0.0);
+    EXPECT_TRUE (runLoopUntil ([this] { return movies.frameShown() == 0; })) << movies.frameShown();
     EXPECT_FALSE (player->getVideoComponent()->isPlaying());
 }
 
@@ -299,5 +395,4 @@ TEST_F (VideoPlayerUnderWine, ABrokenFileShowsUnsupportedFormat)
         EXPECT_FALSE (bar->isEnabled()) << name;
         EXPECT_FALSE (player->getVideoComponent()->isVisible()) << name;
     }
-
 }

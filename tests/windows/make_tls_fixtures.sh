@@ -1,12 +1,12 @@
 #!/bin/sh
 # The certificates of the secure-transfer tests, made with Debian's openssl into the folder given
 # (made atomically, so that test processes running in parallel never see half of it), valid for
-# two days from now, each with its key (.key) beside it:
+# two days from now and made again when a day old, each with its key (.key) beside it:
 #   unknownroot.pem  for 127.0.0.1, issued by a root of the script's own that nobody trusts
 #   selfsigned.pem   for 127.0.0.1, issued by itself
 set -eu
 out="$(realpath -m "$1")"
-[ -f "$out/.complete" ] && exit 0
+[ -n "$(find "$out/.complete" -mmin -1440 2>/dev/null)" ] && exit 0
 
 mkdir -p "$(dirname "$out")"
 tmp=$(mktemp -d "$out.XXXXXX")

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Wine prefix of a build folder's Windows tests ($WINEPREFIX), once, and again when this
 # script changes. Test programs started in parallel wait for one another here.
-#  - Direct3D through GDI: with the default back-end, the Enhanced Video Renderer ends the process
-#    when a graph is run on a bare X server.
+#  - Direct3D through GDI for every program but the video tests: Wine 8's Enhanced Video Renderer
+#    ends its process on the first bottom-up picture (all that Wine's own parsers and decoders give
+#    it) and when a connected renderer is disconnected; with GDI it cannot make its Direct3D device,
+#    so a movie fails to load instead. The video tests and their renderer probe use the OpenGL
+#    back-end (Mesa's software GLX on the X server), with which the renderer presents pictures.
+#  - No crash dialog: a probe that Wine's renderer ends exits with the exception's code.
 #  - Gecko and Mono are not installed (WINEDLLOVERRIDES in the runner): nothing here needs them.
 set -euo pipefail
 prefix="${WINEPREFIX:?}"
@@ -20,6 +24,10 @@ log="$prefix.log"
 {
     wineboot --init
     wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d gdi /f
+    for program in glanceway_windows_video_tests.exe glanceway_windows_evr_probe.exe; do
+        wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Direct3D" /v renderer /t REG_SZ /d gl /f
+    done
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
     wineserver --wait
 } >"$log" 2>&1 || { echo "setting up the Wine prefix $prefix failed (see $log)" >&2; exit 1; }
 echo "$version" > "$stamp"
