@@ -20,7 +20,7 @@ QKAppWebservice& QKAppWebservice::instance()
     return service;
 }
 
-void QKAppWebservice::setServiceAddressForTesting (const juce::String& address)
+void QKAppWebservice::setServiceAddress (const juce::String& address)
 {
     serviceAddressOverride() = address;
 }

@@ -31,15 +31,16 @@ public:
         versions, 0 for anything else. */
     static int getOperatingSystemNumber (juce::SystemStats::OperatingSystemType type);
 
-    /** A test seam, not a setting: the full update-check address to use instead of the
-        service's; empty restores the service's. */
-    static void setServiceAddressForTesting (const juce::String& address);
-
 private:
     QKAppWebservice() = default;
+
+    /** A test seam, not a setting: the full update-check address to use instead of the
+        service's; empty restores the service's. */
+    static void setServiceAddress (const juce::String& address);
 
     // Cleared by the first start-up call after the module was loaded.
     bool startupCheckPending = true;
 
-    friend class QKAppWebserviceInspector;  // in-process tests play a fresh load of the module
+    // In-process tests play a fresh load of the module and talk to a loopback service.
+    friend class QKAppWebserviceInspector;
 };

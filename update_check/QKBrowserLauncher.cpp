@@ -2,9 +2,9 @@
 
 namespace
 {
-    QKBrowserLauncher::LaunchHook& launchHook()
+    std::function<bool (const juce::String& address)>& launchHook()
     {
-        static QKBrowserLauncher::LaunchHook hook;
+        static std::function<bool (const juce::String& address)> hook;
         return hook;
     }
 
@@ -188,7 +188,7 @@ bool QKBrowserLauncher::openInDefaultBrowser (const juce::String& address)
     return launch (safe);
 }
 
-void QKBrowserLauncher::setLaunchHookForTesting (LaunchHook hook)
+void QKBrowserLauncher::setLaunchHook (LaunchHook hook)
 {
     launchHook() = std::move (hook);
 }

@@ -17,8 +17,6 @@
 class QKBrowserLauncher
 {
 public:
-    using LaunchHook = std::function<bool (const juce::String& address)>;
-
     /** The longest address handed to the browser: download addresses are far shorter, and a
         longer one cannot even be passed to a program everywhere. */
     static constexpr int maxAddressLength = 4096;
@@ -32,11 +30,15 @@ public:
         not be started. */
     static bool openInDefaultBrowser (const juce::String& address);
 
+private:
+    using LaunchHook = std::function<bool (const juce::String& address)>;
+
     /** A test seam, not a setting: receives the addresses that would be opened, instead of the
         browser. An empty hook restores the browser. */
-    static void setLaunchHookForTesting (LaunchHook hook);
+    static void setLaunchHook (LaunchHook hook);
 
-private:
     /** Starts the platform's browser with an address that makeSafeAddress produced. */
     static bool launch (const juce::String& safeAddress);
+
+    friend class QKBrowserLauncherInspector;  // tests see the addresses instead of a browser
 };

@@ -10,8 +10,12 @@
     The request is sent as JUCE's web input stream sends it: a POST carries the address's
     parameters form-encoded in its body with "Content-Type: application/x-www-form-urlencoded"
     and "Content-length: ", a GET carries them in the query string; redirects are followed (at
-    most 5), each repeating the request with its body. The time-out bounds the connection and also ends a transfer that stalls below
-    100 bytes/s for as long.
+    most 5), each repeating the request with its body. The time-out bounds the connection (through
+    a proxy: reaching the proxy, its tunnel and the handshake) and also ends a transfer that
+    stalls below 100 bytes/s for as long.
+
+    Proxies: on Windows the user's manual proxy settings with their bypass list
+    (QKHttpProxyRules), automatic configuration not; on Linux libcurl's, from the environment.
 
     open and read are called on one thread; cancel and the destructor may come from another, but
     the destructor only once that thread has left open and read.

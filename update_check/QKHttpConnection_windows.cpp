@@ -9,7 +9,12 @@
 // was unloaded. Here every socket is non-blocking and every wait is on two events, the socket's
 // and the connection's cancel event, so cancel() ends any stage at once; nothing runs on a thread
 // of its own and no callback is left behind.
+//
+// The user's proxy settings are honoured as WinINet honoured them (see readSystemProxyRules): an
+// http request goes to the proxy naming the whole address, and https runs through a tunnel that
+// the proxy opens on CONNECT, with TLS end to end to the server.
 #include "QKHttpConnection.h"
+#include "QKHttpProxyRules.h"
 #include "QKHttpWireFormat.h"
 
 #if JUCE_WINDOWS
@@ -26,6 +31,7 @@
 #include <wincrypt.h>
 #include <security.h>
 #include <schannel.h>
+#include <winhttp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -723,11 +729,16 @@ namespace
             }
 
             // The Host field as curl writes it: the port only when it is not the scheme's own.
-            const auto bareHost = authority.startsWithChar ('[') ? "[" + a.host + "]" : a.host;
+            const auto bareHost = a.bracketedHost();
             a.authority = a.port == (a.secure ? 443 : 80) ? bareHost : bareHost + ":" + juce::String (a.port);
 
             return a.host.isNotEmpty();
         }
+
+        juce::String bracketedHost() const   { return host.containsChar (':') ? "[" + host + "]" : host; }
+
+        /** The whole address, as a request through a proxy names it. */
+        juce::String absolute() const        { return juce::String (secure ? "https://" : "http://") + authority + target; }
 
         /** Where a redirect's Location leads, seen from this address. */
         juce::String resolve (const juce::String& location) const
@@ -761,6 +772,44 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    juce::String takeText (LPWSTR text)
+    {
+        const juce::String copy (text != nullptr ? text : L"");
+
+        if (text != nullptr)
+            ::GlobalFree (text);
+
+        return copy;
+    }
+
+    /** The current user's proxy settings, which WinINet used as its preconfigured proxy: the
+        manual proxy list and its bypass list, read afresh each time a connection opens (a
+        local read of the registry, which never waits on the network).
+
+        Automatic configuration (detecting the network's proxy script, or a script at a given
+        address) is not honoured: finding, fetching and running the script is WinHTTP's
+        WinHttpGetProxyForUrl, a call that waits on the network and that nothing can stop (and
+        under Wine no WinHTTP call ends before its own time-out, see above), while the transfer
+        must be cancellable in every stage. So with automatic configuration on, the manual proxy
+        is used when one is set too, and otherwise the request goes direct. */
+    QKHttpProxyRules readSystemProxyRules()
+    {
+        WINHTTP_CURRENT_USER_IE_PROXY_CONFIG settings {};
+
+        if (! ::WinHttpGetIEProxyConfigForCurrentUser (&settings))
+            return {};
+
+        const auto proxyList = takeText (settings.lpszProxy);
+        const auto bypassList = takeText (settings.lpszProxyBypass);
+        takeText (settings.lpszAutoConfigUrl);
+
+        return QKHttpProxyRules (proxyList, bypassList);
+    }
+}
+
+//==============================================================================
 struct QKHttpConnection::Native
 {
     Native (const QKHttpRequest& request, int timeoutMs)
@@ -788,6 +837,8 @@ struct QKHttpConnection::Native
     {
         if (cancelEvent == nullptr || ! winsockStarted || cancelled.load())
             return fail();
+
+        proxyRules = readSystemProxyRules();
 
         auto address = outgoing.address;
         const auto method = juce::String (outgoing.post ? "POST" : "GET");
@@ -866,19 +917,27 @@ struct QKHttpConnection::Native
         buffered.clear();
         bufferedStart = 0;
 
+        const auto proxy = proxyRules.findProxy (target.secure, target.host, target.port);
+
         socket = std::make_unique<Socket> (cancelEvent);
         const auto connectDeadline = now() + timeout;
 
-        if (! socket->connect (target.host, target.port, connectDeadline))
+        // Through a proxy, only the proxy's name is looked up here: the proxy finds the server.
+        if (! socket->connect (proxy.has_value() ? proxy->host : target.host,
+                               proxy.has_value() ? proxy->port : target.port, connectDeadline))
             return false;
 
         stall.restart();
 
         if (target.secure)
         {
-            secure = std::make_unique<SecureChannel> (*socket);
-
+            // Opening the tunnel and the handshake both belong to connecting.
             auto handshakeClock = StallClock::until (connectDeadline);
+
+            if (proxy.has_value() && ! openTunnel (target, handshakeClock))
+                return false;
+
+            secure = std::make_unique<SecureChannel> (*socket);
 
             if (! secure->handshake (target.host, handshakeClock))
                 return false;
@@ -886,8 +945,11 @@ struct QKHttpConnection::Native
             stall.restart();
         }
 
+        // A proxy is asked for the whole address; a tunnel leads to the server itself.
+        const auto requestTarget = proxy.has_value() && ! target.secure ? target.absolute() : target.target;
+
         juce::String head;
-        head << method << " " << target.target << " HTTP/1.1\r\n"
+        head << method << " " << requestTarget << " HTTP/1.1\r\n"
              << "Host: " << target.authority << "\r\n"
              << "User-Agent: " << userAgent << "\r\n"
              << "Accept: */*\r\n";
@@ -908,9 +970,67 @@ struct QKHttpConnection::Native
         return readHead (method);
     }
 
+    /** Asks the proxy for a tunnel to the server, over which TLS then runs end to end: the
+        handshake names the server and its certificate is checked for it, as without a proxy.
+        Only a 2xx answer opens the tunnel; anything else is a failed connection, and what the
+        proxy said is not taken for the server's reply. */
+    bool openTunnel (const Address& target, StallClock& clock)
+    {
+        const auto hostAndPort = target.bracketedHost() + ":" + juce::String (target.port);
+
+        juce::String head;
+        head << "CONNECT " << hostAndPort << " HTTP/1.1\r\n"
+             << "Host: " << hostAndPort << "\r\n"
+             << "User-Agent: " << userAgent << "\r\n"
+             << "\r\n";
+
+        const auto headBytes = head.toStdString();
+
+        // The server speaks only after our handshake: bytes after the proxy's answer are not its.
+        const bool opened = socket->sendAll (headBytes.data(), headBytes.size(), clock)
+                             && readReplyHead (clock)
+                             && statusCode >= 200 && statusCode < 300
+                             && bufferedStart == buffered.size();
+
+        statusCode = 0;
+        headerLines.clear();
+        buffered.clear();
+        bufferedStart = 0;
+        return opened;
+    }
+
     /** Reads the status line and header fields of the final reply (interim 1xx ones are
         skipped) and learns how its body ends. */
     bool readHead (const juce::String& method)
+    {
+        if (! readReplyHead (stall))
+            return false;
+
+        const auto fields = QKHttpWireFormat::parseHeaderLines (headerLines);
+        chunked = fields["Transfer-Encoding"].toLowerCase().contains ("chunked");
+        bodyLength = -1;
+        bodyRead = 0;
+        bodyComplete = method == "HEAD" || statusCode == 204 || statusCode == 304;
+
+        if (! chunked && fields.containsKey ("Content-Length"))
+        {
+            const auto text = fields["Content-Length"].trim();
+
+            if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 18)
+                return false;
+
+            bodyLength = text.getLargeIntValue();
+            bodyComplete = bodyComplete || bodyLength == 0;
+        }
+
+        if (bodyComplete)
+            bodyLength = juce::jmax<juce::int64> (bodyLength, 0), bodyRead = bodyLength;
+
+        return true;
+    }
+
+    /** The status line and header fields of a final reply, interim 1xx ones skipped. */
+    bool readReplyHead (StallClock& clock)
     {
         for (;;)
         {
@@ -928,7 +1048,7 @@ struct QKHttpConnection::Native
                     break;
                 }
 
-                if (buffered.size() - bufferedStart > maxHeadBytes || ! fill())
+                if (buffered.size() - bufferedStart > maxHeadBytes || ! fill (clock))
                     return false;
             }
 
@@ -968,26 +1088,6 @@ struct QKHttpConnection::Native
                 else
                     return false;
             }
-
-            const auto fields = QKHttpWireFormat::parseHeaderLines (headerLines);
-            chunked = fields["Transfer-Encoding"].toLowerCase().contains ("chunked");
-            bodyLength = -1;
-            bodyRead = 0;
-            bodyComplete = method == "HEAD" || statusCode == 204 || statusCode == 304;
-
-            if (! chunked && fields.containsKey ("Content-Length"))
-            {
-                const auto text = fields["Content-Length"].trim();
-
-                if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 18)
-                    return false;
-
-                bodyLength = text.getLargeIntValue();
-                bodyComplete = bodyComplete || bodyLength == 0;
-            }
-
-            if (bodyComplete)
-                bodyLength = juce::jmax<juce::int64> (bodyLength, 0), bodyRead = bodyLength;
 
             return true;
         }
@@ -1087,11 +1187,13 @@ struct QKHttpConnection::Native
     }
 
     /** Appends what the connection has to `buffered`; false at its end or on failure. */
-    bool fill()
+    bool fill()   { return fill (stall); }
+
+    bool fill (StallClock& clock)
     {
         char chunk[16384];
-        const auto n = secure != nullptr ? secure->receive (chunk, (int) sizeof (chunk), stall)
-                                         : socket->receive (chunk, (int) sizeof (chunk), stall);
+        const auto n = secure != nullptr ? secure->receive (chunk, (int) sizeof (chunk), clock)
+                                         : socket->receive (chunk, (int) sizeof (chunk), clock);
         peerClosed = n == 0;
 
         if (n <= 0)
@@ -1123,6 +1225,7 @@ struct QKHttpConnection::Native
     static constexpr char crlfcrlf[] = "\r\n\r\n";
 
     const QKHttpWireFormat::Outgoing outgoing;
+    QKHttpProxyRules proxyRules;
     const int timeout;
     HANDLE cancelEvent;
     bool winsockStarted = false;

@@ -1,5 +1,6 @@
 #include "QKHttpRequest.h"
 #include "QKHttpConnection.h"
+#include "QKHttpTransferLimits.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,10 +10,10 @@
 
 namespace
 {
-    std::atomic<int> pollIntervalMs      { QKHttpRequest::Limits().pollIntervalMs };
-    std::atomic<int> transferLimitMs     { QKHttpRequest::Limits().transferLimitMs };
-    std::atomic<int> connectionTimeoutMs { QKHttpRequest::Limits().connectionTimeoutMs };
-    std::atomic<int> maxBodyBytes        { QKHttpRequest::Limits().maxBodyBytes };
+    std::atomic<int> currentPollIntervalMs      { QKHttpTransferLimits().pollIntervalMs };
+    std::atomic<int> currentTransferLimitMs     { QKHttpTransferLimits().transferLimitMs };
+    std::atomic<int> currentConnectionTimeoutMs { QKHttpTransferLimits().connectionTimeoutMs };
+    std::atomic<int> currentMaxBodyBytes        { QKHttpTransferLimits().maxBodyBytes };
 
     using Clock = std::chrono::steady_clock;
 
@@ -193,28 +194,29 @@ QKHttpRequest::QKHttpRequest (const juce::URL& a, bool post, const juce::String&
 {
 }
 
-QKHttpRequest::Limits QKHttpRequest::getLimits()
+//==============================================================================
+QKHttpTransferLimits QKHttpTransferLimits::get()
 {
-    Limits limits;
-    limits.pollIntervalMs      = pollIntervalMs.load();
-    limits.transferLimitMs     = transferLimitMs.load();
-    limits.connectionTimeoutMs = connectionTimeoutMs.load();
-    limits.maxBodyBytes        = maxBodyBytes.load();
+    QKHttpTransferLimits limits;
+    limits.pollIntervalMs      = currentPollIntervalMs.load();
+    limits.transferLimitMs     = currentTransferLimitMs.load();
+    limits.connectionTimeoutMs = currentConnectionTimeoutMs.load();
+    limits.maxBodyBytes        = currentMaxBodyBytes.load();
     return limits;
 }
 
-void QKHttpRequest::setLimitsForTesting (const Limits& newLimits)
+void QKHttpTransferLimits::set (const QKHttpTransferLimits& newLimits)
 {
-    pollIntervalMs      = juce::jmax (1, newLimits.pollIntervalMs);
-    transferLimitMs     = juce::jmax (1, newLimits.transferLimitMs);
-    connectionTimeoutMs = juce::jmax (1, newLimits.connectionTimeoutMs);
-    maxBodyBytes        = juce::jmax (0, newLimits.maxBodyBytes);
+    currentPollIntervalMs      = juce::jmax (1, newLimits.pollIntervalMs);
+    currentTransferLimitMs     = juce::jmax (1, newLimits.transferLimitMs);
+    currentConnectionTimeoutMs = juce::jmax (1, newLimits.connectionTimeoutMs);
+    currentMaxBodyBytes        = juce::jmax (0, newLimits.maxBodyBytes);
 }
 
 QKHttpResponse QKHttpRequest::perform (const QKHttpProgressCallback& onProgress,
                                        const std::function<bool()>& shouldAbort) const
 {
-    const auto limits = getLimits();
+    const auto limits = QKHttpTransferLimits::get();
     const auto poll = std::chrono::milliseconds (limits.pollIntervalMs);
 
     auto progress = [&onProgress] (int stage, juce::int64 position, juce::int64 total)

@@ -21,16 +21,6 @@ public:
         stageFailed       = 5   // (0, 0) the stream did not open, or the transfer gave up
     };
 
-    /** Timings and limits of a transfer. The defaults are the product's; only tests change them,
-        to make slow cases quick. */
-    struct Limits
-    {
-        int pollIntervalMs      = 100;
-        int transferLimitMs     = 120000;   // counted in poll intervals once the stream is open
-        int connectionTimeoutMs = 30000;    // also the time the connection may stall (below 100 B/s)
-        int maxBodyBytes        = 1 << 20;  // a longer body in memory fails the transfer
-    };
-
     /** A POST request whose body stays in memory. */
     QKHttpRequest (const juce::URL& address);
     QKHttpRequest (const juce::URL& address, bool usePost, const juce::String& targetFile);
@@ -45,10 +35,6 @@ public:
         starts is still running when it returns. */
     QKHttpResponse perform (const QKHttpProgressCallback& onProgress,
                             const std::function<bool()>& shouldAbort = {}) const;
-
-    static Limits getLimits();
-    /** A test seam, not a setting. */
-    static void setLimitsForTesting (const Limits& newLimits);
 
     juce::URL address;
     bool usePost = true;

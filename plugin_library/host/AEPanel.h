@@ -50,7 +50,6 @@ public:
     const juce::String& getMatchName() const noexcept { return matchName; }
     const juce::String& getTitle() const noexcept  { return title; }
     bool isAttached() const noexcept               { return attached; }
-    LONG_PTR getSavedWindowProcForTesting() const noexcept { return savedWindowProc; }
 
     static constexpr const char* panelPropertyName = "QKAEPanelPtr";
 

@@ -1,4 +1,5 @@
 #include "AEModalDialog.h"
+#include "AEModalDialogInternal.h"
 #include "AEColors.h"
 #include "Glanceway.h"
 
@@ -175,7 +176,7 @@ void showInfoMessageBox (const juce::String& message)
     showMessageBox (juce::MessageBoxIconType::InfoIcon, message);
 }
 
-void setMessageBoxHookForTesting (AEMessageBoxHook hook)
+void setMessageBoxHook (AEMessageBoxHook hook)
 {
     messageBoxHook() = std::move (hook);
 }

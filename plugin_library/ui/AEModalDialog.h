@@ -76,8 +76,3 @@ void closeAllModalWindows();
     user has closed the box, and at once, showing nothing, where there is no display. */
 void showWarningMessageBox (const juce::String& message);
 void showInfoMessageBox (const juce::String& message);
-
-/** A test seam, not a setting: receives (icon, caption, message) of every message box instead of
-    showing it. An empty hook restores the native boxes. */
-using AEMessageBoxHook = std::function<void (juce::MessageBoxIconType, const juce::String&, const juce::String&)>;
-void setMessageBoxHookForTesting (AEMessageBoxHook hook);

@@ -4,8 +4,9 @@
 
 #include "AudioPlayerComponent.h"
 #include "AEModalDialog.h"
+#include "AEModalDialogInternal.h"
+#include "AppWebserviceInspector.h"
 #include "LoopbackHttpServer.h"
-#include "QKAppWebservice.h"
 #include "QKStringTable.h"
 #include "VideoPlayerComponent.h"
 
@@ -311,7 +312,7 @@ namespace
         {
             InProcessPlugin::SetUp();
             ASSERT_TRUE (load());
-            QKAppWebservice::setServiceAddressForTesting (server.url ("/update-check"));
+            QKAppWebserviceInspector::setServiceAddress (server.url ("/update-check"));
         }
 
         LoopbackHttpServer server { [] (const LoopbackHttpServer::Request&, int) {
@@ -357,13 +358,13 @@ namespace
         void SetUp() override
         {
             MainPanel::SetUp();
-            setMessageBoxHookForTesting ([this] (juce::MessageBoxIconType icon, const juce::String& caption, const juce::String& message)
-                                         { boxes.push_back ({ icon, caption, message }); });
+            setMessageBoxHook ([this] (juce::MessageBoxIconType icon, const juce::String& caption, const juce::String& message)
+                               { boxes.push_back ({ icon, caption, message }); });
         }
 
         void TearDown() override
         {
-            setMessageBoxHookForTesting ({});
+            setMessageBoxHook ({});
             MainPanel::TearDown();
         }
 
@@ -422,7 +423,7 @@ TEST_F (UpdateResults, CheckForUpdateNowAsksTheServiceAndAnswersTheUser)
     LoopbackHttpServer server ([] (const LoopbackHttpServer::Request&, int) {
         return LoopbackHttpServer::reply (R"({"success":true,"result":{"plugin":{"updateRequired":false,"newVersion":"1.1.0","url":"","releaseNotes":""}}})");
     });
-    QKAppWebservice::setServiceAddressForTesting (server.url ("/update-check"));
+    QKAppWebserviceInspector::setServiceAddress (server.url ("/update-check"));
 
     panel()->doFlyoutCommand (39);
     ASSERT_TRUE (server.waitForRequests (1, 10000));

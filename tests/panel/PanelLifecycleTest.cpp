@@ -26,6 +26,9 @@ namespace
 
         juce::Component* getComponent() override { return component.get(); }
 
+        /** The container's own procedure, as the panel saved it when it attached. */
+        LONG_PTR savedHostProc() const noexcept { return savedWindowProc; }
+
         std::unique_ptr<juce::Component> component = std::make_unique<juce::Component> ("bare");
         bool detaches;
     };
@@ -149,9 +152,9 @@ TEST_F (PanelLifecycle, TheGuiIsAttachedOnceOnly)
 
     // A second attach must not save our own procedure as the host's: detaching once still gives
     // the container back what it had, and a message to it no longer reaches the panel.
-    const auto hostProcBefore = bare.getSavedWindowProcForTesting();
+    const auto hostProcBefore = bare.savedHostProc();
     bare.attachToHostWindow();
-    EXPECT_EQ (bare.getSavedWindowProcForTesting(), hostProcBefore);
+    EXPECT_EQ (bare.savedHostProc(), hostProcBefore);
     bare.detachFromHostWindow();
     EXPECT_EQ (GetWindowLongPtrA (container, GWLP_WNDPROC), hostProcBefore);
     EXPECT_EQ (SendMessageA (container, WM_USER + 7, 0, 0), CallWindowProcA ((WNDPROC) hostProcBefore, container, WM_USER + 7, 0, 0));

@@ -133,7 +133,7 @@ void InProcessPlugin::SetUp()
     // The plug-in object is made in this process again for every test: it must find the web
     // service as a freshly loaded module would.
     QKAppWebserviceInspector::rearmStartupCheck();
-    QKAppWebservice::setServiceAddressForTesting ({});
+    QKAppWebserviceInspector::setServiceAddress ({});
 
     host = std::make_unique<StandInHost> (hostOptions());
     host->persistentData().set ("BrindlecoveGlanceway", "settings", settingsWithoutStartupCheck());

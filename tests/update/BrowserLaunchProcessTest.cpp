@@ -1,6 +1,6 @@
 // The real launch of the browser on Linux, against a stand-in opener on PATH: the address reaches
 // the opener as one argument, and a launch that fails returns at once and leaves no process.
-#include "QKBrowserLauncher.h"
+#include "BrowserLauncherInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ namespace
     {
         void SetUp() override
         {
-            QKBrowserLauncher::setLaunchHookForTesting ({});
+            QKBrowserLauncherInspector::setLaunchHook ({});
             ASSERT_TRUE (folder.createDirectory());
             ASSERT_TRUE (bin.createDirectory());
 

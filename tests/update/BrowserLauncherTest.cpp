@@ -1,6 +1,6 @@
 // The download address comes from the network: only plain http(s) addresses of a sane length reach
 // the browser, and nothing in them could do harm in a shell command line that handed them on.
-#include "QKBrowserLauncher.h"
+#include "BrowserLauncherInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -128,12 +128,12 @@ TEST (BrowserLauncher, AddressesUpToFourKilobytesAreAcceptedLongerOnesRefused)
 TEST (BrowserLauncher, TheSeamReceivesOnlyWhatWouldBeOpened)
 {
     juce::StringArray opened;
-    QKBrowserLauncher::setLaunchHookForTesting ([&] (const juce::String& a) { opened.add (a); return true; });
+    QKBrowserLauncherInspector::setLaunchHook ([&] (const juce::String& a) { opened.add (a); return true; });
 
     EXPECT_TRUE (QKBrowserLauncher::openInDefaultBrowser ("https://updates.glanceway.example/$x"));
     EXPECT_FALSE (QKBrowserLauncher::openInDefaultBrowser ("https://updates.glanceway.example/`x`"));
     EXPECT_FALSE (QKBrowserLauncher::openInDefaultBrowser ("file:///etc/passwd"));
 
-    QKBrowserLauncher::setLaunchHookForTesting ({});
+    QKBrowserLauncherInspector::setLaunchHook ({});
     EXPECT_EQ (opened, juce::StringArray ("https://updates.glanceway.example/%24x"));
 }

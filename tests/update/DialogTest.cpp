@@ -1,13 +1,14 @@
 // The modal dialogs under a real X server: one at a time, how they close and with which result,
 // their texts and layout, what they draw, and what "Download" may open.
 #include "BareXServer.h"
+#include "BrowserLauncherInspector.h"
 #include "UpdateTestSupport.h"
 
 #include "AEColors.h"
 #include "AEModalDialog.h"
+#include "AEModalDialogInternal.h"
 #include "AboutDialog.h"
 #include "GlancewayLogos.h"
-#include "QKBrowserLauncher.h"
 #include "QKPluginUpdateDialog.h"
 #include "QKStringTable.h"
 
@@ -66,12 +67,12 @@ namespace
         {
             ASSERT_TRUE (prepareBareXServer()) << "the dialog tests need an X server (DISPLAY)";
             AEColors::table()[0] = testPanelColour;
-            QKBrowserLauncher::setLaunchHookForTesting ([this] (const juce::String& address)
+            QKBrowserLauncherInspector::setLaunchHook ([this] (const juce::String& address)
             {
                 launched.add (address);
                 return true;
             });
-            setMessageBoxHookForTesting ([this] (juce::MessageBoxIconType icon, const juce::String& caption, const juce::String& text)
+            setMessageBoxHook ([this] (juce::MessageBoxIconType icon, const juce::String& caption, const juce::String& text)
             {
                 boxes.push_back ({ icon, caption, text });
             });
@@ -80,8 +81,8 @@ namespace
         void TearDown() override
         {
             closeAllModalWindows();
-            QKBrowserLauncher::setLaunchHookForTesting ({});
-            setMessageBoxHookForTesting ({});
+            QKBrowserLauncherInspector::setLaunchHook ({});
+            setMessageBoxHook ({});
         }
 
         static int numDialogWindows()

@@ -36,7 +36,7 @@ namespace
         void TearDown() override
         {
             QKAppWebservice::instance().shutdown();
-            QKAppWebservice::setServiceAddressForTesting ({});
+            QKAppWebserviceInspector::setServiceAddress ({});
         }
 
         /** Waits until the service has nothing left to do and every reply has been handled. */
@@ -74,7 +74,7 @@ namespace
 TEST_F (UpdateCheckTest, RequestIsAFormPostWithItsParametersInOrder)
 {
     LoopbackHttpServer server ([] (auto&, int) { return LoopbackHttpServer::reply (goodReply); });
-    QKAppWebservice::setServiceAddressForTesting (server.url ("/api/v1/update-check"));
+    QKAppWebserviceInspector::setServiceAddress (server.url ("/api/v1/update-check"));
 
     QKAppWebservice::instance().checkForUpdate (true);
     ASSERT_TRUE (server.waitForRequests (1, 10000));
@@ -105,7 +105,7 @@ TEST_F (UpdateCheckTest, GoodReplySendsOneEvent)
         SCOPED_TRACE (userInitiated);
         recorder.events.clear();
         LoopbackHttpServer server ([] (auto&, int) { return LoopbackHttpServer::reply (goodReply); });
-        QKAppWebservice::setServiceAddressForTesting (server.url ("/check"));
+        QKAppWebserviceInspector::setServiceAddress (server.url ("/check"));
 
         QKAppWebservice::instance().checkForUpdate (userInitiated);
         settle();
@@ -135,7 +135,7 @@ TEST_F (UpdateCheckTest, RepliesWithAByteOrderMarkAreRead)
     {
         recorder.events.clear();
         LoopbackHttpServer server ([&] (auto&, int) { return LoopbackHttpServer::reply (body); });
-        QKAppWebservice::setServiceAddressForTesting (server.url ("/check"));
+        QKAppWebserviceInspector::setServiceAddress (server.url ("/check"));
 
         QKAppWebservice::instance().checkForUpdate (false);
         settle();
@@ -161,7 +161,7 @@ TEST_F (UpdateCheckTest, BadRepliesSendNothingAndAreNotRetried)
     {
         SCOPED_TRACE (name);
         LoopbackHttpServer server ([&] (auto&, int) { return LoopbackHttpServer::reply (body); });
-        QKAppWebservice::setServiceAddressForTesting (server.url ("/check"));
+        QKAppWebserviceInspector::setServiceAddress (server.url ("/check"));
 
         QKAppWebservice::instance().checkForUpdate (true);
         ASSERT_TRUE (server.waitForRequests (1, 10000));
@@ -174,7 +174,7 @@ TEST_F (UpdateCheckTest, BadRepliesSendNothingAndAreNotRetried)
 
 TEST_F (UpdateCheckTest, NoConnectionSendsNothing)
 {
-    QKAppWebservice::setServiceAddressForTesting ("http://127.0.0.1:" + juce::String (LoopbackHttpServer::unusedPort()) + "/check");
+    QKAppWebserviceInspector::setServiceAddress ("http://127.0.0.1:" + juce::String (LoopbackHttpServer::unusedPort()) + "/check");
 
     QKAppWebservice::instance().checkForUpdate (true);
     ASSERT_EQ (QKAppWebservice::instance().getNumPendingRequests(), 1);
@@ -210,7 +210,7 @@ TEST_F (UpdateCheckTest, PluginRecordFieldsAndTheirDefaults)
 TEST_F (UpdateCheckTest, StartupCheckRunsOncePerLoadWhenEnabled)
 {
     LoopbackHttpServer server ([] (auto&, int) { return LoopbackHttpServer::reply (goodReply); });
-    QKAppWebservice::setServiceAddressForTesting (server.url ("/check"));
+    QKAppWebserviceInspector::setServiceAddress (server.url ("/check"));
     auto& service = QKAppWebservice::instance();
 
     EXPECT_TRUE (service.checkForUpdateAtStartup (true));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QKHttpRequest.h"
+#include "QKHttpTransferLimits.h"
 #include "QKWebservice.h"
 #include "MessageLoopSupport.h"
 
@@ -74,19 +75,19 @@ namespace updatetest
     /** Shortens the transfer's timings for one test and restores them afterwards. */
     struct ScopedLimits
     {
-        explicit ScopedLimits (QKHttpRequest::Limits limits) : saved (QKHttpRequest::getLimits())
+        explicit ScopedLimits (QKHttpTransferLimits limits) : saved (QKHttpTransferLimits::get())
         {
-            QKHttpRequest::setLimitsForTesting (limits);
+            QKHttpTransferLimits::set (limits);
         }
 
-        ~ScopedLimits() { QKHttpRequest::setLimitsForTesting (saved); }
+        ~ScopedLimits() { QKHttpTransferLimits::set (saved); }
 
-        QKHttpRequest::Limits saved;
+        QKHttpTransferLimits saved;
     };
 
-    inline QKHttpRequest::Limits quickLimits (int transferLimitMs, int connectionTimeoutMs = 10000)
+    inline QKHttpTransferLimits quickLimits (int transferLimitMs, int connectionTimeoutMs = 10000)
     {
-        QKHttpRequest::Limits limits;
+        QKHttpTransferLimits limits;
         limits.pollIntervalMs = 50;
         limits.transferLimitMs = transferLimitMs;
         limits.connectionTimeoutMs = connectionTimeoutMs;
