@@ -4,11 +4,15 @@
 using namespace juce;
 
 // Renders the gallery in both host schemes and keeps the PNG files in the build folder
-// (tests/widgets/gallery), where they can be looked at.
+// (tests/widgets/gallery), where they can be looked at. Runs of this program may overlap (each
+// test case on its own, the program whole, shuffled), so each writes and reads its pictures in a
+// folder of its own and then moves them into the gallery, where a rename replaces them whole.
 TEST (WidgetGalleryTest, RendersEveryWidgetInTheDarkAndTheLightScheme)
 {
     ScopedJuceInitialiser_GUI juceInit;
-    const File folder (GLANCEWAY_GALLERY_DIR);
+    const File gallery (GLANCEWAY_GALLERY_DIR);
+    const File folder (gallery.getChildFile (".run-" + String (Time::currentTimeMillis()) + "-"
+                                             + String::toHexString (Random().nextInt64())));
     const auto files = writeWidgetGalleries (folder);
     ASSERT_EQ (files.size(), 2);
 
@@ -39,4 +43,9 @@ TEST (WidgetGalleryTest, RendersEveryWidgetInTheDarkAndTheLightScheme)
     const Image light (ImageFileFormat::loadFrom (folder.getChildFile ("widgets-light.png")));
     ASSERT_EQ (dark.getBounds(), light.getBounds());
     EXPECT_NE (dark.getPixelAt (2, 2), light.getPixelAt (2, 2));
+
+    for (const auto& file : files)
+        EXPECT_TRUE (file.moveFileTo (gallery.getChildFile (file.getFileName())));
+
+    folder.deleteRecursively();
 }
