@@ -7,21 +7,11 @@
 #include "ScopedRenderOptions.h"
 
 #include <climits>
-#include <cstring>
-
-namespace
-{
-    forcedinline juce::PixelARGB toPixel (juce::uint32 argb) noexcept
-    {
-        return juce::PixelARGB ((juce::uint8) (argb >> 24), (juce::uint8) (argb >> 16),
-                                (juce::uint8) (argb >> 8), (juce::uint8) argb);
-    }
-}
 
 void convertWorldPixels (const juce::uint8* base, int width, int height, size_t rowBytes,
                          const juce::Image::BitmapData& destination) noexcept
 {
-    using AEWorldPixels::premultipliedFromHost;
+    using AEWorldPixels::pixelFromHost;
     const auto convertRow = AEWorldPixels::fastestRowConverter();
 
     for (int y = 0; y < height; ++y)
@@ -40,13 +30,13 @@ void convertWorldPixels (const juce::uint8* base, int width, int height, size_t 
 
                 for (int x = 0; x < width; ++x)
                     reinterpret_cast<juce::PixelARGB*> (dst + (size_t) x * (size_t) destination.pixelStride)
-                        ->set (toPixel (premultipliedFromHost (src + 4 * x)));
+                        ->set (pixelFromHost (src + 4 * x));
                 break;
 
             case juce::Image::RGB:
                 for (int x = 0; x < width; ++x)
                 {
-                    const auto pixel = toPixel (premultipliedFromHost (src + 4 * x));
+                    const auto pixel = pixelFromHost (src + 4 * x);
                     reinterpret_cast<juce::PixelRGB*> (dst + (size_t) x * (size_t) destination.pixelStride)->set (pixel);
                 }
                 break;

@@ -1,6 +1,5 @@
 #include "AEWorldPixels.h"
 
-#include <juce_graphics/juce_graphics.h>
 #include <cstring>
 
 // The vector converters are compiled for their instruction set function by function and chosen
@@ -36,9 +35,7 @@ namespace
     {
         for (int x = 0; x < width; ++x, src += 4, dst += 4)
         {
-            const auto argb = premultipliedFromHost (src);
-            const juce::PixelARGB pixel ((juce::uint8) (argb >> 24), (juce::uint8) (argb >> 16),
-                                         (juce::uint8) (argb >> 8), (juce::uint8) argb);
+            const auto pixel = pixelFromHost (src);
             std::memcpy (dst, &pixel, 4);
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 #include <vector>
 
 /*  Rows of an 8-bit host world (bytes alpha, red, green, blue per pixel) into rows of JUCE's
@@ -30,4 +30,12 @@ namespace AEWorldPixels
 
     /** One host pixel as JUCE's premultiplied ARGB word (0xAARRGGBB). */
     juce::uint32 premultipliedFromHost (const juce::uint8* pixel) noexcept;
+
+    /** The same pixel as JUCE's pixel type, which holds it in JUCE's memory order on any machine. */
+    inline juce::PixelARGB pixelFromHost (const juce::uint8* pixel) noexcept
+    {
+        const auto argb = premultipliedFromHost (pixel);
+        return juce::PixelARGB ((juce::uint8) (argb >> 24), (juce::uint8) (argb >> 16),
+                                (juce::uint8) (argb >> 8), (juce::uint8) argb);
+    }
 }
