@@ -45,8 +45,6 @@ extern "C" INT WSAAPI GetAddrInfoExOverlappedResult (LPOVERLAPPED);
 
 namespace
 {
-    using Clock = juce::Time;   // milliseconds since start-up, never going back
-
     constexpr int maxRedirects = 5;
     constexpr size_t maxHeadBytes = 256 * 1024;   // of one reply's status line and header fields
     const char* const userAgent = "juce";          // what the module sent through WinINet before
@@ -703,7 +701,6 @@ namespace
                 a.target = "/" + a.target;
 
             authority = authority.fromLastOccurrenceOf ("@", false, false);   // no credentials are sent
-            a.authority = authority;
             a.port = a.secure ? 443 : 80;
 
             juce::String portText;
@@ -719,14 +716,8 @@ namespace
                 portText = authority.fromFirstOccurrenceOf (":", false, false);
             }
 
-            if (portText.isNotEmpty())
-            {
-                if (! portText.containsOnly ("0123456789") || portText.length() > 5 || portText.getIntValue() > 65535
-                     || portText.getIntValue() <= 0)
-                    return false;
-
-                a.port = portText.getIntValue();
-            }
+            if (portText.isNotEmpty() && ! QKHttpWireFormat::parsePort (portText, a.port))
+                return false;
 
             // The Host field as curl writes it: the port only when it is not the scheme's own.
             const auto bareHost = a.bracketedHost();
@@ -814,7 +805,6 @@ struct QKHttpConnection::Native
 {
     Native (const QKHttpRequest& request, int timeoutMs)
         : outgoing (QKHttpWireFormat::describe (request)),
-          timeout (juce::jmax (1, timeoutMs)),
           cancelEvent (::CreateEventW (nullptr, TRUE, FALSE, nullptr)),
           stall (timeoutMs)
     {
@@ -850,7 +840,7 @@ struct QKHttpConnection::Native
             if (! Address::parse (address, target) || ! exchange (target, method))
                 return fail();
 
-            const auto location = QKHttpWireFormat::parseHeaderLines (headerLines)["Location"];
+            const auto location = fields["Location"];
             const bool redirected = (statusCode == 301 || statusCode == 302 || statusCode == 303
                                       || statusCode == 307 || statusCode == 308)
                                     && location.isNotEmpty();
@@ -912,15 +902,12 @@ struct QKHttpConnection::Native
     /** One request and its reply's head over a connection of its own. */
     bool exchange (const Address& target, const juce::String& method)
     {
-        statusCode = 0;
-        headerLines.clear();
-        buffered.clear();
-        bufferedStart = 0;
+        clearReply();
 
         const auto proxy = proxyRules.findProxy (target.secure, target.host, target.port);
 
         socket = std::make_unique<Socket> (cancelEvent);
-        const auto connectDeadline = now() + timeout;
+        const auto connectDeadline = now() + stall.timeout;
 
         // Through a proxy, only the proxy's name is looked up here: the proxy finds the server.
         if (! socket->connect (proxy.has_value() ? proxy->host : target.host,
@@ -967,7 +954,7 @@ struct QKHttpConnection::Native
         if (! outgoing.body.isEmpty() && ! sendAll (outgoing.body.getData(), outgoing.body.getSize()))
             return false;
 
-        return readHead (method);
+        return readHead();
     }
 
     /** Asks the proxy for a tunnel to the server, over which TLS then runs end to end: the
@@ -992,25 +979,32 @@ struct QKHttpConnection::Native
                              && statusCode >= 200 && statusCode < 300
                              && bufferedStart == buffered.size();
 
+        clearReply();
+        return opened;
+    }
+
+    /** Forgets the last reply's head and whatever of it was read ahead. */
+    void clearReply()
+    {
         statusCode = 0;
         headerLines.clear();
+        fields.clear();
         buffered.clear();
         bufferedStart = 0;
-        return opened;
     }
 
     /** Reads the status line and header fields of the final reply (interim 1xx ones are
         skipped) and learns how its body ends. */
-    bool readHead (const juce::String& method)
+    bool readHead()
     {
         if (! readReplyHead (stall))
             return false;
 
-        const auto fields = QKHttpWireFormat::parseHeaderLines (headerLines);
+        fields = QKHttpWireFormat::parseHeaderLines (headerLines);
         chunked = fields["Transfer-Encoding"].toLowerCase().contains ("chunked");
         bodyLength = -1;
         bodyRead = 0;
-        bodyComplete = method == "HEAD" || statusCode == 204 || statusCode == 304;
+        bodyComplete = statusCode == 204 || statusCode == 304;
 
         if (! chunked && fields.containsKey ("Content-Length"))
         {
@@ -1226,7 +1220,6 @@ struct QKHttpConnection::Native
 
     const QKHttpWireFormat::Outgoing outgoing;
     QKHttpProxyRules proxyRules;
-    const int timeout;
     HANDLE cancelEvent;
     bool winsockStarted = false;
     std::atomic<bool> cancelled { false };
@@ -1239,6 +1232,7 @@ struct QKHttpConnection::Native
     size_t bufferedStart = 0;
     int statusCode = 0;
     juce::StringArray headerLines;
+    juce::StringPairArray fields;   // of the final reply's head
     bool chunked = false, chunkNeedsEnd = false, bodyComplete = false, failed = false, peerClosed = false;
     juce::int64 bodyLength = -1, bodyRead = 0, chunkLeft = 0;
 };
@@ -1259,7 +1253,7 @@ void QKHttpConnection::cancel()                                { native->cancel(
 
 juce::StringPairArray QKHttpConnection::getResponseHeaders() const
 {
-    return QKHttpWireFormat::parseHeaderLines (native->headerLines);
+    return native->fields;
 }
 
 juce::int64 QKHttpConnection::getTotalLength() const

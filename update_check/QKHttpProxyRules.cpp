@@ -1,4 +1,5 @@
 #include "QKHttpProxyRules.h"
+#include "QKHttpWireFormat.h"
 
 namespace
 {
@@ -8,16 +9,6 @@ namespace
         entries.addTokens (list, "; \t\r\n", {});
         entries.removeEmptyStrings();
         return entries;
-    }
-
-    /** A port of 1 to 65535 written in digits. */
-    bool parsePort (const juce::String& text, int& port)
-    {
-        if (text.isEmpty() || text.length() > 5 || ! text.containsOnly ("0123456789"))
-            return false;
-
-        port = text.getIntValue();
-        return port > 0 && port <= 65535;
     }
 
     /** "host", "host:port", "[v6]" or "[v6]:port"; a bare IPv6 address has no port. The port is
@@ -52,7 +43,7 @@ namespace
             host = text;
         }
 
-        return host.isNotEmpty() && (portText.isEmpty() || parsePort (portText, port));
+        return host.isNotEmpty() && (portText.isEmpty() || QKHttpWireFormat::parsePort (portText, port));
     }
 
     bool isIPv4Loopback (const juce::String& host)

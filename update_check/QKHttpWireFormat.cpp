@@ -4,25 +4,11 @@ namespace QKHttpWireFormat
 {
     namespace
     {
-        /** The parameters form-encoded as JUCE encodes them for a POST body. */
+        /** The parameters form-encoded as JUCE encodes them for a POST body: its query string
+            without the "?" (and without the anchor, which a body does not carry). */
         juce::String formEncodedParameters (const juce::URL& url)
         {
-            juce::String text;
-            const auto& names = url.getParameterNames();
-            const auto& values = url.getParameterValues();
-
-            for (int i = 0; i < names.size(); ++i)
-            {
-                if (i > 0)
-                    text << '&';
-
-                text << juce::URL::addEscapeChars (names[i], true);
-
-                if (values[i].isNotEmpty())
-                    text << '=' << juce::URL::addEscapeChars (values[i], true);
-            }
-
-            return text;
+            return url.withAnchor ({}).getQueryString().substring (1);
         }
     }
 
@@ -50,6 +36,15 @@ namespace QKHttpWireFormat
         }
 
         return outgoing;
+    }
+
+    bool parsePort (const juce::String& text, int& port)
+    {
+        if (text.isEmpty() || text.length() > 5 || ! text.containsOnly ("0123456789"))
+            return false;
+
+        port = text.getIntValue();
+        return port > 0 && port <= 65535;
     }
 
     juce::StringPairArray parseHeaderLines (const juce::StringArray& lines)
