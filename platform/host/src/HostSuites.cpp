@@ -81,34 +81,25 @@ namespace
     }
 
     // The basic suite's other slots: the module has no business with them.
-    constexpr std::size_t basicSlot (std::size_t offset) { return offset / sizeof (void*); }
-
-    #define GLANCEWAY_HOST_UNEXPECTED_BASIC(function) \
-        basic.function = [] (auto...) -> SPErr \
-        { \
-            return answerUnexpectedCall (#function, "basic suite", 0, basicSlot (offsetof (SPBasicSuite, function)), \
-                                         CallLogEntry::Kind::basicSuite); \
-        }
-
     SPBasicSuite makeBasicSuite()
     {
+        using Identity = SuiteIdentity<SPBasicSuite>;
         SPBasicSuite basic {};
         basic.AcquireSuite = acquireSuite;
         basic.ReleaseSuite = releaseSuite;
-        GLANCEWAY_HOST_UNEXPECTED_BASIC (AllocateBlock);
-        GLANCEWAY_HOST_UNEXPECTED_BASIC (FreeBlock);
-        GLANCEWAY_HOST_UNEXPECTED_BASIC (ReallocateBlock);
-        GLANCEWAY_HOST_UNEXPECTED_BASIC (Undefined);
+        GLANCEWAY_HOST_UNEXPECTED (basic, AllocateBlock);
+        GLANCEWAY_HOST_UNEXPECTED (basic, FreeBlock);
+        GLANCEWAY_HOST_UNEXPECTED (basic, ReallocateBlock);
+        GLANCEWAY_HOST_UNEXPECTED (basic, Undefined);
         // IsEqual answers a truth value, not an error: "not equal" besides the report.
         basic.IsEqual = [] (const char*, const char*) -> SPBoolean
         {
-            answerUnexpectedCall ("IsEqual", "basic suite", 0, basicSlot (offsetof (SPBasicSuite, IsEqual)),
-                                  CallLogEntry::Kind::basicSuite);
+            answerUnexpectedCall ("IsEqual", Identity::name, Identity::version,
+                                  AEGP_SLOT_INDEX (SPBasicSuite, IsEqual), Identity::kind);
             return 0;
         };
         return basic;
     }
-    #undef GLANCEWAY_HOST_UNEXPECTED_BASIC
 }
 
 A_Err answerUnexpectedCall (const char* function, const char* suite, A_long version, std::size_t slot,

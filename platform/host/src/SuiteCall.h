@@ -99,11 +99,23 @@ private:
     bool commit = true;
 };
 
-/** The registered name and version of each suite table the host serves. */
+/** The registered name and version of each suite table the host serves, and how its calls are logged. */
 template <typename Table> struct SuiteIdentity;
 
+template <> struct SuiteIdentity<SPBasicSuite>
+{
+    static constexpr const char* name = "basic suite";
+    static constexpr A_long version = 0;
+    static constexpr CallLogEntry::Kind kind = CallLogEntry::Kind::basicSuite;
+};
+
 #define GLANCEWAY_HOST_SUITE(Table, suiteName, suiteVersion) \
-    template <> struct SuiteIdentity<Table> { static constexpr const char* name = suiteName; static constexpr A_long version = suiteVersion; }
+    template <> struct SuiteIdentity<Table> \
+    { \
+        static constexpr const char* name = suiteName; \
+        static constexpr A_long version = suiteVersion; \
+        static constexpr CallLogEntry::Kind kind = CallLogEntry::Kind::suite; \
+    }
 
 GLANCEWAY_HOST_SUITE (AEGP_WorkspacePanelSuite1, kAEGPWorkspacePanelSuite, kAEGPWorkspacePanelSuiteVersion1);
 GLANCEWAY_HOST_SUITE (PF_AdvTimeSuite1, kPFAdvTimeSuite, kPFAdvTimeSuiteVersion1);
@@ -133,7 +145,7 @@ A_Err answerUnexpectedCall (const char* function, const char* suite, A_long vers
     { \
         using Table = std::remove_reference_t<decltype (table)>; \
         return answerUnexpectedCall (#function, SuiteIdentity<Table>::name, SuiteIdentity<Table>::version, \
-                                     offsetof (Table, function) / sizeof (void*)); \
+                                     AEGP_SLOT_INDEX (Table, function), SuiteIdentity<Table>::kind); \
     }
 
 /** Readable argument values. */

@@ -282,7 +282,7 @@ namespace
         in.loop.loops = 1;
         in.pix_aspect_ratio = { 1, 1 };
         in.native_fpsF = item->nativeFps;
-        in.conform_fpsF = item->conformFps > 0 ? item->conformFps : item->nativeFps;   // not conformed: its own rate
+        in.conform_fpsF = item->nativeFps;   // footage here is never conformed: its own rate
         in.depthL = item->hasAlpha ? 32 : 24;
         in.motion_dB = 0;
         *interpP = in;

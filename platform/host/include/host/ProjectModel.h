@@ -36,7 +36,7 @@ struct ProjectItem
     // Footage
     FootageKind              kind = FootageKind::still;
     std::vector<std::string> files;  // one for stills, movies and sound; one per frame for sequences
-    double nativeFps = 0, conformFps = 0;
+    double nativeFps = 0;
     bool   hasAlpha = false;
     bool   hasVideo = false, hasAudio = false;
     bool   missing = false;
