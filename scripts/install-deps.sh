@@ -16,6 +16,8 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg sox
     libgtest-dev libgmock-dev libbenchmark-dev googletest
     xvfb xauth x11-apps fonts-dejavu-core
+    # The settings tests also run under a decimal-comma locale (generated below).
+    locales
     # The Windows build and its tests.
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev mingw-w64-tools
     libz-mingw-w64-dev nasm dpkg-dev python3-pefile
@@ -57,12 +59,6 @@ fi
 # The settings tests also run under a decimal-comma locale (de_DE.UTF-8), which a fresh Debian
 # machine has not generated.
 if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
-    run_as_root=""
-    [ "$(id -u)" -eq 0 ] || run_as_root="sudo"
-    if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
-        $run_as_root apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $run_as_root apt-get install -y -qq --no-install-recommends locales
-    fi
     echo "Generating the de_DE.UTF-8 locale"
-    $run_as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
