@@ -4,6 +4,7 @@
 #include "AudioPlayerComponent.h"
 #include "BareXServer.h"
 #include "PreviewSettings.h"
+#include "ScopedColourTable.h"
 #include "SharedAudioDeviceManager.h"
 #include "virtual_audio/VirtualAudioIODeviceType.h"
 
@@ -99,22 +100,16 @@ namespace audio_test
             // Before the test's first component: JUCE reads the window-manager atoms when its
             // window system starts, and some tests put the player on the desktop.
             prepareBareXServer();
-            std::copy (AEColors::table(), AEColors::table() + AEColors::numColors, savedColours);
             PreviewSettings::soundMuted = false;
             PreviewSettings::soundVolume = 1.0f;
             PreviewSettings::autoPlay = false;
             PreviewSettings::loopPlayback = false;
         }
 
-        void TearDown() override
-        {
-            std::copy (savedColours, savedColours + AEColors::numColors, AEColors::table());
-        }
-
         juce::ScopedJuceInitialiser_GUI gui;
 
     private:
-        juce::uint32 savedColours[AEColors::numColors] {};
+        const ScopedColourTable colours;   // the host colour table as the test found it, put back after
     };
 
     /** A player as the content component makes it, sized like a panel. With a device, the virtual

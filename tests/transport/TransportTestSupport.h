@@ -2,6 +2,7 @@
 
 #include "AEColors.h"
 #include "BareXServer.h"
+#include "ScopedColourTable.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,16 +23,14 @@ namespace transport_test
             // Before the test's first component: JUCE reads the window-manager atoms when its
             // window system starts.
             prepareBareXServer();
-            std::copy (AEColors::table(), AEColors::table() + AEColors::numColors, saved);
         }
-        void TearDown() override { std::copy (saved, saved + AEColors::numColors, AEColors::table()); }
 
         static void setWord (int index, juce::uint32 argb) { AEColors::table()[index] = argb; }
 
         juce::ScopedJuceInitialiser_GUI gui;
 
     private:
-        juce::uint32 saved[AEColors::numColors] {};
+        const ScopedColourTable colours;   // the host colour table as the test found it, put back after
     };
 
     /** A transparent ARGB canvas. */

@@ -3,6 +3,7 @@
 #include "AELookAndFeel.h"
 #include "AESettingsText.h"
 #include "AESuiteHandler.h"
+#include "ScopedColourTable.h"
 #include "FakeBasicSuite.h"
 #include "QKException.h"
 
@@ -62,11 +63,10 @@ namespace
 
         // The colour table is the process's: each test starts from the defaults and gives back
         // the table it found, so a test that reads the table as the module starts still can.
-        AEColors::Table saved {};
+        const ScopedColourTable colours;
 
         void SetUp() override
         {
-            std::copy (AEColors::table(), AEColors::table() + AEColors::numColors, saved);
             fake.suites[{ kPFAppSuite, 6 }] = &appSuite;
             handler = std::make_unique<AESuiteHandler> (&fake.basic);
             hostSuiteHandler = handler.get();
@@ -75,7 +75,6 @@ namespace
             FakeAppHost::overrides.clear();
             FakeAppHost::failOnId = -1;
             FakeAppHost::background = { 0x3F3F, 0x3F3F, 0x3F3F };
-            FakeAppHost::overrides.clear();
             FakeAppHost::pickerResult = 0;
             AEColors::setDefaults (*reinterpret_cast<AEColors::Table*> (AEColors::table()));
         }
@@ -84,7 +83,6 @@ namespace
         {
             hostSuiteHandler = nullptr;
             handler.reset();
-            std::copy (std::begin (saved), std::end (saved), AEColors::table());
         }
     };
 }

@@ -1,6 +1,7 @@
 // The real launch of the browser on Linux, against a stand-in opener on PATH: the address reaches
 // the opener as one argument, and a launch that fails returns at once and leaves no process.
 #include "BrowserLauncherInspector.h"
+#include "UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <functional>
 #include <sstream>
 #include <unistd.h>
+
+using updatetest::msSince;
+using updatetest::waitUntil;
 
 namespace
 {
@@ -49,21 +53,6 @@ namespace
         }
 
         return children;
-    }
-
-    bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-        while (! condition())
-        {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-
-            ::usleep (10000);
-        }
-
-        return true;
     }
 
     struct BrowserLaunchProcess : ::testing::Test
@@ -106,11 +95,6 @@ namespace
         juce::File output { folder.getChildFile ("opened.txt") };
         std::string savedPath;
     };
-
-    long long msSince (std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
-    }
 }
 
 TEST_F (BrowserLaunchProcess, TheOpenerGetsTheAddressAsItsOnlyArgument)

@@ -3,6 +3,7 @@
 #include "AEModalDialog.h"
 #include "AboutDialog.h"
 #include "QKPluginUpdateDialog.h"
+#include "SettingsDocuments.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
@@ -107,12 +108,11 @@ TEST (HeadlessHost, AboutGlancewayFromTheFlyoutAnswersWithoutADisplay)
 {
     ASSERT_TRUE (displayRemoved);
     const auto data = juce::File::createTempFile (".data");
+    // The host's data file keeps a value on one line, its line ends written as \r and \n.
+    const auto settings = juce::String (testdocuments::settingsWithoutStartupCheck).replace ("\r", "\\r").replace ("\n", "\\n");
     ASSERT_TRUE (data.replaceWithText ("# settings without the start-up check, so that no server is asked\n"
                                        "[BrindlecoveGlanceway]\n"
-                                       "settings=<?xml version=\"1.0\" encoding=\"UTF-8\"?>\\r\\n\\r\\n<Glanceway>\\r\\n"
-                                       "  <Settings backgroundType=\"1\" scalingMode=\"0\" soundMuted=\"0\" soundVolume=\"1\""
-                                       " autoPlay=\"1\" loopPlayback=\"1\" showInfo=\"1\" startupUpdateCheck=\"0\""
-                                       " backgroundColor=\"4278190080\"/>\\r\\n</Glanceway>\\r\\n\n",
+                                       "settings=" + settings + "\n",
                                        false, false, "\n"));
 
     // "About Glanceway" (flyout command 42) twice, then ticks, the unload and the balance check:

@@ -46,11 +46,6 @@ namespace
         return QKHttpRequest (juce::URL (server.url (path)), false, {});
     }
 
-    long long msSince (std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
-    }
-
     /** Headers promising `promised` bytes, then only the first `sent` of them, then silence. */
     Reply stallingReply (int promised, int sent, int holdMs)
     {

@@ -4,11 +4,6 @@
 
 using namespace loopback;
 
-namespace
-{
-    using Clock = std::chrono::steady_clock;
-}
-
 LoopbackHttpServer::LoopbackHttpServer (Handler h, int lifetime, int maxConn)
     : handler (std::move (h)), lifetimeMs (lifetime), maxConnections (maxConn)
 {
@@ -72,22 +67,8 @@ int LoopbackHttpServer::unusedPort()
 
 void LoopbackHttpServer::run()
 {
-    const auto end = Clock::now() + std::chrono::milliseconds (lifetimeMs);
-    int served = 0;
-
-    while (! stopping && Clock::now() < end && served < maxConnections)
-    {
-        if (! waitReadable (listener, 20))
-            continue;
-
-        const int connection = acceptConnection (listener);
-
-        if (connection < 0)
-            continue;
-
-        serve (connection, served++);
-        closeSocket (connection);
-    }
+    acceptConnections (listener, stopping, lifetimeMs, maxConnections,
+                       [this] (int connection, int index) { serve (connection, index); });
 }
 
 void LoopbackHttpServer::serve (int connection, int index)

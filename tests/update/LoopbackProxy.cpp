@@ -6,8 +6,6 @@ using namespace loopback;
 
 namespace
 {
-    using Clock = std::chrono::steady_clock;
-
     /** The port that "http://host:port/path" or "host:port" names (80 when none is given, -1
         when it cannot be read) and the path that a server is asked for. */
     int portAndPath (const std::string& target, std::string& path)
@@ -70,21 +68,7 @@ bool LoopbackProxy::waitForClientHangUps (int count, int timeoutMs) const
 
 void LoopbackProxy::run()
 {
-    const auto end = Clock::now() + std::chrono::milliseconds (lifetimeMs);
-
-    while (! stopping && Clock::now() < end)
-    {
-        if (! waitReadable (listener, 20))
-            continue;
-
-        const int client = acceptConnection (listener);
-
-        if (client < 0)
-            continue;
-
-        serve (client);
-        closeSocket (client);
-    }
+    acceptConnections (listener, stopping, lifetimeMs, INT_MAX, [this] (int client, int) { serve (client); });
 }
 
 void LoopbackProxy::serve (int client)

@@ -20,6 +20,8 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <climits>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -266,5 +268,29 @@ namespace loopback
         }
 
         return false;
+    }
+
+    /** Takes the listener's connections one at a time, until stopped, the lifetime is over or
+        `maxConnections` have been served: each is handed to `serve` with its number (from 0), and
+        closed after. */
+    inline void acceptConnections (int listener, const std::atomic<bool>& stopping, int lifetimeMs, int maxConnections,
+                                   const std::function<void (int connection, int index)>& serve)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (lifetimeMs);
+        int served = 0;
+
+        while (! stopping && std::chrono::steady_clock::now() < end && served < maxConnections)
+        {
+            if (! waitReadable (listener, 20))
+                continue;
+
+            const int connection = acceptConnection (listener);
+
+            if (connection < 0)
+                continue;
+
+            serve (connection, served++);
+            closeSocket (connection);
+        }
     }
 }

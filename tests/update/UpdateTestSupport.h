@@ -16,6 +16,7 @@
 #else
  #include <dirent.h>
 #endif
+#include <chrono>
 #include <functional>
 
 namespace updatetest
@@ -56,20 +57,32 @@ namespace updatetest
         return count;
     }
 
-    /** Waits (without dispatching) until the thread count has come down to `expected`. */
-    inline bool threadsSettleAt (int expected, int timeoutMs)
+    /** The milliseconds since `start`. */
+    inline long long msSince (std::chrono::steady_clock::time_point start)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+    }
 
-        while (countThreads() > expected)
+    /** Waits (without dispatching messages) until the condition holds or the time is up; true when it held. */
+    inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+        while (! condition())
         {
-            if (juce::Time::getMillisecondCounter() >= end)
+            if (std::chrono::steady_clock::now() >= end)
                 return false;
 
             juce::Thread::sleep (5);
         }
 
         return true;
+    }
+
+    /** Waits (without dispatching) until the thread count has come down to `expected`. */
+    inline bool threadsSettleAt (int expected, int timeoutMs)
+    {
+        return waitUntil ([expected] { return countThreads() <= expected; }, timeoutMs);
     }
 
     /** Shortens the transfer's timings for one test and restores them afterwards. */

@@ -38,7 +38,7 @@ namespace
         {
             const auto start = std::chrono::steady_clock::now();
             service.shutdown();
-            return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+            return msSince (start);
         }
 
         juce::ScopedJuceInitialiser_GUI juce;

@@ -145,8 +145,6 @@ namespace
             return value;
         }
 
-        static PrivateDemuxFilterLoader& loader()   { return PrivateDemuxFilterLoader::getInstance(); }
-
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
         std::unique_ptr<PanelHost> host;
         std::unique_ptr<QKDirectShowComponent> movie;

@@ -91,11 +91,6 @@ namespace
         HKEY root = nullptr;
     };
 
-    long long msSince (std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
-    }
-
     /** The server's address under a name that only the proxy may look up (it takes every name
         for this machine; the system would find none). */
     std::string farAddress (int port, const std::string& path, bool secure = false)
