@@ -20,9 +20,9 @@ juce::ThreadPoolJob::JobStatus QKHttpClientAsyncRequest::runJob()
     if (shouldExit())
         return jobHasFinished;
 
-    if (response.result != QKHttpResult::ok
-         && QKHttpResult::isRetryable (response.result)
-         && retryCount < retryLimit)
+    // Every failure is tried again, even one that another attempt cannot change (an existing
+    // target file, a stop from the progress callback): the reply is always the last attempt's.
+    if (response.result != QKHttpResult::ok && retryCount < retryLimit)
     {
         ++retryCount;
         return jobNeedsRunningAgain;

@@ -4,8 +4,8 @@
 #include "QKHttpRequest.h"
 
 /** One HTTP request run as a job of the web service's worker pool: performs the transfer,
-    retries a transfer that failed in a way another attempt may change (at most 3 times, at
-    once), and posts the response of its last attempt to the message thread. Made by the web
+    retries a transfer that failed, whatever its result (at most 3 times, at once), and posts the
+    response of its last attempt to the message thread. Made by the web
     service with new; the pool owns and deletes it. */
 class QKHttpClientAsyncRequest : public juce::ThreadPoolJob
 {

@@ -10,9 +10,17 @@
     The request is sent as JUCE's web input stream sends it: a POST carries the address's
     parameters form-encoded in its body with "Content-Type: application/x-www-form-urlencoded"
     and "Content-length: ", a GET carries them in the query string; redirects are followed (at
-    most 5), each repeating the request with its body. The time-out bounds the connection (through
-    a proxy: reaching the proxy, its tunnel and the handshake) and also ends a transfer that
-    stalls below 100 bytes/s for as long.
+    most 5), each repeating the request with its body, and only to http and https addresses, never
+    from https to http.
+
+    The time-out bounds the connection (through a proxy: reaching the proxy, its tunnel and the
+    handshake) and each single wait for the other side, to take what is sent or to send more: an
+    exchange that makes no headway for as long fails. It is not a rate: a reply that trickles in slowly but steadily goes on, and the job's
+    own transfer limit ends it. What one exchange keeps is bounded: at most 16 reply heads
+    (interim "1xx" heads and redirects included) with at most 64 KiB of header lines in all; a
+    reply beyond either fails.
+
+    TLS: the platform's certificate checks against the system's roots, TLS 1.2 or later.
 
     Proxies: on Windows the user's manual proxy settings with their bypass list
     (QKHttpProxyRules), automatic configuration not; on Linux libcurl's, from the environment.

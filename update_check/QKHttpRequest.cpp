@@ -319,7 +319,9 @@ QKHttpResponse QKHttpRequest::perform (const QKHttpProgressCallback& onProgress,
     transfer->changed.notify_all();
 
     // Poll: the body has transferLimitMs, counted in polling cycles rather than on a clock, to
-    // arrive. A stop (the progress callback's or the pool's) is obeyed at the end of a cycle.
+    // arrive. A stop is obeyed at the end of a cycle: the progress callback's, once the body is
+    // being read, ends the transfer as a give-up (the body came in part, or not in time); the
+    // pool's means the requester is going away and gets no reply at all.
     int elapsedMs = 0;
     bool stopRequested = false;
 
@@ -334,10 +336,10 @@ QKHttpResponse QKHttpRequest::perform (const QKHttpProgressCallback& onProgress,
         if (finished)
             break;
 
-        if (stopRequested || aborting())
+        if (aborting())
             return giveUp (QKHttpResult::cancelled);
 
-        if (elapsedMs >= limits.transferLimitMs)
+        if (stopRequested || elapsedMs >= limits.transferLimitMs)
             return giveUp (QKHttpResult::timedOut);
     }
 

@@ -9,18 +9,14 @@ namespace QKHttpResult
     {
         ok                = 0,  // the body was read to its end
         noConnection      = 1,  // the stream could not be opened, or it broke off before the end
-        timedOut          = 2,  // the body was not complete within the transfer limit
-        cancelled         = 3,  // the progress callback, or the pool shutting down, stopped it
+        timedOut          = 2,  // the body was not complete within the transfer limit, or the
+                                // progress callback stopped it while the body was being read
+        cancelled         = 3,  // stopped before the body was read: by the progress callback at
+                                // the start or right after connecting, or by the pool shutting down
         targetExists      = 4,  // the target file's path is taken
         targetNotWritable = 5,  // the target file cannot be made or written
         bodyTooLarge      = 6   // an in-memory body grew past the limit
     };
-
-    /** Only failures that another attempt may change are worth retrying. */
-    inline bool isRetryable (int result) noexcept
-    {
-        return result == noConnection || result == timedOut;
-    }
 }
 
 /** The outcome of one HTTP transfer: a value that is moved from the worker thread to the

@@ -9,7 +9,7 @@ struct QKHttpTransferLimits
 {
     int pollIntervalMs      = 100;
     int transferLimitMs     = 120000;   // counted in poll intervals once the stream is open
-    int connectionTimeoutMs = 30000;    // also the time the connection may stall (below 100 B/s)
+    int connectionTimeoutMs = 30000;    // bounds the connection and each single wait for data
     int maxBodyBytes        = 1 << 20;  // a longer body in memory fails the transfer
 
     /** The limits in force. Any thread. */

@@ -418,11 +418,14 @@ TEST (HttpTransfer, ServerThatNeverAnswersEndsWithTheConnectionTimeout)
 
 TEST (HttpTransfer, ProgressCallbackStops)
 {
-    struct Case { const char* name; int stopAtCall; bool expectRequest; };
+    // A stop before the body is read (at the start, or right after connecting) is a cancel; a
+    // stop while it is read is a give-up: result 2, reported as stage 5.
+    struct Case { const char* name; int stopAtCall; bool expectRequest; int expected; };
     const Case cases[] {
-        { "at the start, before connecting", 0, false },
-        { "right after connecting",          1, true },
-        { "while the body is read",          4, true },
+        { "at the start, before connecting", 0, false, QKHttpResult::cancelled },
+        { "right after connecting",          1, true,  QKHttpResult::cancelled },
+        { "after the first wait",            2, true,  QKHttpResult::timedOut },
+        { "while the body is read",          4, true,  QKHttpResult::timedOut },
     };
 
     for (const auto& c : cases)
@@ -435,11 +438,92 @@ TEST (HttpTransfer, ProgressCallbackStops)
         const auto start = std::chrono::steady_clock::now();
         const auto response = getRequest (server).perform (log.callback ([&] (int, int index) { return index != c.stopAtCall; }));
 
-        EXPECT_EQ (response.result, QKHttpResult::cancelled);
+        EXPECT_EQ (response.result, c.expected);
         EXPECT_LT (msSince (start), 2500);
         EXPECT_EQ (server.numRequests(), c.expectRequest ? 1 : 0);
         EXPECT_EQ (response.body.getSize(), 0u);
-        EXPECT_EQ ((int) log.stages.size(), c.stopAtCall + 1 + (c.stopAtCall >= 2 ? 1 : 0));   // a stop while reading reports stage 5
+        EXPECT_EQ (response.headers.size(), 0);
+
+        if (c.stopAtCall >= 2)
+        {
+            ASSERT_EQ ((int) log.stages.size(), c.stopAtCall + 2);
+            EXPECT_EQ (log.stages.back().stage, QKHttpRequest::stageFailed);
+            EXPECT_EQ (log.stages.back().position, 0);
+        }
+        else
+        {
+            EXPECT_EQ ((int) log.stages.size(), c.stopAtCall + 1);
+        }
+    }
+}
+
+TEST (HttpTransfer, AStopInTheWaitThatCompletedTheBodyIsNotObeyed)
+{
+    // The body arrives within the first wait (a long one here); the stage 3 after it says stop,
+    // but the body is already whole: the transfer succeeded.
+    auto quick = quickLimits (20000);
+    quick.pollIntervalMs = 3000;
+    ScopedLimits limits (quick);
+    LoopbackHttpServer server ([] (auto&, int) { return LoopbackHttpServer::reply ("whole"); });
+    StageLog log;
+
+    const auto response = getRequest (server).perform (log.callback ([] (int, int index) { return index < 2; }));
+
+    EXPECT_EQ (response.result, QKHttpResult::ok);
+    EXPECT_EQ (response.getBodyAsString(), "whole");
+    EXPECT_EQ (log.stageNumbers(), (std::vector<int> { QKHttpRequest::stageStarted, QKHttpRequest::stageTransferring,
+                                                       QKHttpRequest::stageTransferring, QKHttpRequest::stageFinished }));
+}
+
+TEST (HttpTransfer, ABodyThatTricklesInIsPolledForTheTransferLimitNotCutByItsRate)
+{
+    // The product's figures scaled down 30 times: a connection time-out of 1000 ms (30000), a
+    // transfer limit of 4000 ms (120000) in 100 ms polls. The body comes a byte every 300 ms,
+    // about 3 bytes/s, far below 100 bytes/s: no single wait is as long as the time-out, so
+    // only the transfer limit ends it, with result 2 and stage 5. A gap longer than the time-out
+    // ends the transfer at once with result 1.
+    struct Case { const char* name; int gapMs; int expected; long long atLeastMs, below; };
+    const Case cases[] {
+        { "a byte every 300 ms",     300,  QKHttpResult::timedOut,     3900, 6000 },
+        { "a silence of 2500 ms",    2500, QKHttpResult::noConnection, 900,  2400 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto quick = quickLimits (4000, 1000);
+        quick.pollIntervalMs = 100;
+        ScopedLimits limits (quick);
+
+        LoopbackHttpServer server ([&] (auto&, int)
+        {
+            Reply r;
+            r.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nx";
+            r.stream = [] (int index) { return index < 200 ? std::string ("x") : std::string(); };
+            r.streamIntervalMs = c.gapMs;
+            return r;
+        });
+        StageLog log;
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto response = getRequest (server).perform (log.callback());
+        const auto took = msSince (start);
+
+        EXPECT_EQ (response.result, c.expected);
+        EXPECT_GE (took, c.atLeastMs);
+        EXPECT_LT (took, c.below);
+        EXPECT_EQ (response.body.getSize(), 0u);
+        EXPECT_EQ (log.stages.back().stage, QKHttpRequest::stageFailed);
+
+        if (c.expected == QKHttpResult::timedOut)
+        {
+            // 4000 ms in 100 ms polls: 40 stage 3 calls after the first, the last seeing bytes.
+            int polls = 0;
+            for (size_t i = 2; i < log.stages.size(); ++i)
+                polls += log.stages[i].stage == QKHttpRequest::stageTransferring ? 1 : 0;
+            EXPECT_EQ (polls, 40);
+            EXPECT_GT (log.stages[log.stages.size() - 2].position, 5);
+        }
     }
 }
 

@@ -97,10 +97,7 @@ void LoopbackHttpServer::serve (int connection, int index)
     if (r.closeWithoutReply)
         return;
 
-    if (! sendAll (connection, r.bytes))
-        return;
-
-    if (r.holdOpenMs > 0 && holdUntilClientHangsUp (connection, stopping, r.holdOpenMs))
+    auto countHangUp = [this]
     {
         {
             const std::lock_guard<std::mutex> g (lock);
@@ -108,8 +105,32 @@ void LoopbackHttpServer::serve (int connection, int index)
         }
 
         changed.notify_all();
+    };
+
+    if (! sendAll (connection, r.bytes))
         return;
+
+    if (r.stream != nullptr)
+    {
+        for (int i = 0; ! stopping; ++i)
+        {
+            if (r.streamIntervalMs > 0 && holdUntilClientHangsUp (connection, stopping, r.streamIntervalMs))
+                return countHangUp();
+
+            const auto piece = r.stream (i);
+
+            if (piece.empty())
+                break;
+
+            if (! sendWhileWritable (connection, piece, stopping))
+                return countHangUp();
+
+            streamed += (long long) piece.size();
+        }
     }
+
+    if (r.holdOpenMs > 0 && holdUntilClientHangsUp (connection, stopping, r.holdOpenMs))
+        return countHangUp();
 
     shutdownSending (connection);
 }

@@ -27,6 +27,11 @@ public:
         std::string bytes;            // sent as they are
         int holdOpenMs = 0;           // then keep the connection open this long, or until the client closes it
         bool closeWithoutReply = false;
+
+        /** After `bytes`: piece after piece, each after a pause of streamIntervalMs, until a
+            piece is empty or the client hangs up (which counts as a hang-up); then holdOpenMs. */
+        std::function<std::string (int index)> stream;
+        int streamIntervalMs = 0;
     };
 
     using Handler = std::function<Reply (const Request&, int index)>;
@@ -41,6 +46,8 @@ public:
     std::vector<Request> getRequests() const;
     /** Connections whose client hung up while the server was holding them open. */
     int numClientHangUps() const { return clientHangUps.load(); }
+    /** The bytes of streamed pieces that went out, over all connections. */
+    long long bytesStreamed() const { return streamed.load(); }
 
     bool waitForRequests (int count, int timeoutMs) const;
     bool waitForClientHangUps (int count, int timeoutMs) const;
@@ -61,6 +68,7 @@ private:
     const int lifetimeMs, maxConnections;
     std::atomic<bool> stopping { false };
     std::atomic<int> clientHangUps { 0 };
+    std::atomic<long long> streamed { 0 };
     mutable std::mutex lock;
     mutable std::condition_variable changed;
     std::vector<Request> requests;

@@ -160,6 +160,29 @@ namespace loopback
         return true;
     }
 
+    /** As sendAll, but gives up when the server begins to stop or the peer takes nothing for 10 s
+        (a client that stopped reading without hanging up). */
+    inline bool sendWhileWritable (int fd, const std::string& bytes, const std::atomic<bool>& stopping)
+    {
+        for (size_t sent = 0; sent < bytes.size();)
+        {
+            int waitedMs = 0;
+
+            while (! waitWritable (fd, 20))
+                if (stopping || (waitedMs += 20) >= 10000)
+                    return false;
+
+            const auto n = ::send (fd, bytes.data() + sent, (int) (bytes.size() - sent), noSignal);
+
+            if (n <= 0)
+                return false;
+
+            sent += (size_t) n;
+        }
+
+        return true;
+    }
+
     inline std::string lower (std::string s)
     {
         std::transform (s.begin(), s.end(), s.begin(), [] (unsigned char c) { return (char) std::tolower (c); });

@@ -161,14 +161,28 @@ TEST_F (WebserviceJobTest, StalledServerIsRetriedAndEndsTimedOut)
     EXPECT_LT (took, 4 * 400 + 4000);
 }
 
-TEST_F (WebserviceJobTest, FailuresThatARetryCannotChangeAreNotRetried)
+TEST_F (WebserviceJobTest, EveryFailureIsRetriedAndTheLastAttemptAnswers)
 {
+    // Every result but 0 is tried again, at most 3 more times, also those that another attempt
+    // cannot change; the reply carries the last attempt's result.
+    auto stopAt = [] (int stopCall)
+    {
+        auto calls = std::make_shared<int> (0);
+        return QKHttpProgressCallback ([calls, stopCall] (int stage, juce::int64, juce::int64)
+        {
+            if (stage == QKHttpRequest::stageStarted)
+                *calls = 0;
+            return (*calls)++ != stopCall;
+        });
+    };
+
     struct Case { const char* name; std::function<Reply()> reply; QKHttpProgressCallback progress; int expected; int expectedRequests; };
 
     const Case cases[] {
-        { "an oversized body", [] { return LoopbackHttpServer::reply (std::string ((1 << 20) + 10, 'o')); }, {}, QKHttpResult::bodyTooLarge, 1 },
-        { "a cancelled transfer", [] { return LoopbackHttpServer::reply ("{}"); },
-          [] (int stage, juce::int64, juce::int64) { return stage != QKHttpRequest::stageTransferring; }, QKHttpResult::cancelled, 1 },
+        { "an oversized body", [] { return LoopbackHttpServer::reply (std::string ((1 << 20) + 10, 'o')); }, {}, QKHttpResult::bodyTooLarge, 4 },
+        { "a stop right after connecting", [] { return LoopbackHttpServer::reply ("{}"); }, stopAt (1), QKHttpResult::cancelled, 4 },
+        { "a stop while the body is read", [] { Reply r = LoopbackHttpServer::reply ("{}"); r.bytes.resize (r.bytes.size() - 1); r.holdOpenMs = 20000; return r; },
+          stopAt (3), QKHttpResult::timedOut, 4 },
         { "an HTTP error status", [] { return LoopbackHttpServer::reply ("<html/>", 500, "text/html"); }, {}, QKHttpResult::ok, 1 },
     };
 
@@ -187,6 +201,50 @@ TEST_F (WebserviceJobTest, FailuresThatARetryCannotChangeAreNotRetried)
         EXPECT_EQ (replies[0].result, c.expected);
         EXPECT_EQ (server.numRequests(), c.expectedRequests);
     }
+}
+
+TEST_F (WebserviceJobTest, ATargetFileThatExistsIsRetriedWithoutAnyConnection)
+{
+    LoopbackHttpServer server ([] (auto&, int) { return LoopbackHttpServer::reply ("{}"); });
+    juce::TemporaryFile existing ("exists");
+    ASSERT_TRUE (existing.getFile().replaceWithText ("keep me"));
+
+    send (QKHttpRequest (juce::URL (server.url ("/")), false, existing.getFile().getFullPathName()));
+
+    ASSERT_TRUE (waitForReply());
+    drainMessages();
+
+    ASSERT_EQ (replies.size(), 1u);
+    EXPECT_EQ (replies[0].result, QKHttpResult::targetExists);
+    EXPECT_EQ (server.numRequests(), 0);
+    EXPECT_EQ (existing.getFile().loadFileAsString(), "keep me");
+}
+
+TEST_F (WebserviceJobTest, ADownloadThatGaveUpLeavesItsFileSoTheRetriesEndWithTargetExists)
+{
+    // The first attempt times out with part of the body written; its file is left behind, so
+    // each of the 3 retries ends at once with result 4, which is the reply's.
+    ScopedLimits limits (quickLimits (400));
+    LoopbackHttpServer server ([] (auto&, int)
+    {
+        Reply r;
+        r.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc";
+        r.holdOpenMs = 20000;
+        return r;
+    });
+    juce::TemporaryFile folder;
+    const auto target = folder.getFile().getChildFile ("download.bin");
+
+    send (QKHttpRequest (juce::URL (server.url ("/")), false, target.getFullPathName()));
+
+    ASSERT_TRUE (waitForReply (10000));
+    drainMessages();
+
+    ASSERT_EQ (replies.size(), 1u);
+    EXPECT_EQ (replies[0].result, QKHttpResult::targetExists);
+    EXPECT_EQ (server.numRequests(), 1);
+    EXPECT_TRUE (target.existsAsFile());
+    folder.getFile().deleteRecursively();
 }
 
 TEST_F (WebserviceJobTest, RequestsRunOneAfterTheOtherInOrder)
