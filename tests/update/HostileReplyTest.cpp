@@ -73,7 +73,6 @@ TEST (HostileReply, EachEndsByItselfAsAFailureAfterABoundedAmount)
         EXPECT_LT (msSince (start), 10000);
         ASSERT_TRUE (server.waitForClientHangUps (1, 5000));
         EXPECT_LT (server.bytesStreamed(), c.mostBytesTaken);
-        std::printf ("%s: %lld bytes in %lld ms, result %d\n", c.name, server.bytesStreamed(), msSince (start), response.result);
     }
 }
 
@@ -116,7 +115,6 @@ TEST (HostileReply, AStopIsObeyedWithinASecond)
         EXPECT_EQ (response.body.getSize(), 0u);
         EXPECT_TRUE (server.waitForClientHangUps (1, 2000));
         EXPECT_LT (server.bytesStreamed(), c.mostBytesTaken);
-        std::printf ("%s: %lld bytes in %lld ms, result %d\n", c.name, server.bytesStreamed(), msSince (start), response.result);
         EXPECT_TRUE (threadsSettleAt (threadsBefore, 1000));
     }
 }
