@@ -186,6 +186,39 @@ TEST (HttpTransfer, RedirectsAreFollowedUpToFiveAndRepeatTheRequest)
     }
 }
 
+TEST (HttpTransfer, RedirectsLeadOnlyToHttpAddresses)
+{
+    // A redirect to another scheme is not followed: nothing connects to the port it names.
+    ConnectionCounter ftpPort;
+    LoopbackHttpServer elsewhere ([] (auto&, int) { return LoopbackHttpServer::reply ("arrived"); });
+
+    struct Case { const char* name; std::string location; int expected; };
+    const Case cases[] {
+        { "to http",     elsewhere.url ("/"),                                              QKHttpResult::ok },
+        { "to ftp",      "ftp://127.0.0.1:" + std::to_string (ftpPort.getPort()) + "/x",   QKHttpResult::noConnection },
+        { "to a file",   "file:///etc/hostname",                                           QKHttpResult::noConnection },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoopbackHttpServer server ([&] (auto&, int)
+        {
+            Reply r;
+            r.bytes = "HTTP/1.1 302 Found\r\nLocation: " + c.location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            return r;
+        });
+
+        const auto response = getRequest (server).perform ({});
+
+        EXPECT_EQ (response.result, c.expected);
+        EXPECT_EQ (response.getBodyAsString(), c.expected == QKHttpResult::ok ? "arrived" : "");
+    }
+
+    EXPECT_EQ (elsewhere.numRequests(), 1);
+    EXPECT_EQ (ftpPort.numConnections(), 0);
+}
+
 TEST (HttpTransfer, BodiesFramedEveryWayArriveWhole)
 {
     const std::string text = "{\"success\":true,\"result\":{\"plugin\":{}}}";

@@ -172,3 +172,20 @@ std::string StalledLoopbackPort::url (const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string (port) + path;
 }
+
+//==============================================================================
+ConnectionCounter::ConnectionCounter()
+{
+    listener = listenOnLoopback (port);
+    thread = std::thread ([this]
+    {
+        acceptConnections (listener, stopping, 60000, 1000, [this] (int, int) { ++connections; });
+    });
+}
+
+ConnectionCounter::~ConnectionCounter()
+{
+    stopping = true;
+    thread.join();
+    closeSocket (listener);
+}

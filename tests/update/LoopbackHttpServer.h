@@ -94,3 +94,20 @@ private:
     int listener = -1, port = 0;
     std::vector<int> fillers;
 };
+
+/** A listener on 127.0.0.1 that only counts the connections made to it (and closes them). */
+class ConnectionCounter
+{
+public:
+    ConnectionCounter();
+    ~ConnectionCounter();
+
+    int getPort() const { return port; }
+    int numConnections() const { return connections.load(); }
+
+private:
+    int listener = -1, port = 0;
+    std::atomic<bool> stopping { false };
+    std::atomic<int> connections { 0 };
+    std::thread thread;
+};
