@@ -11,6 +11,7 @@
 
 #include <openssl/err.h>
 
+#include <csignal>
 #include <cstdlib>
 
 using namespace updatetest;
@@ -26,6 +27,9 @@ namespace
     {
         const auto command = std::string ("sh '") + GLANCEWAY_TLS_FIXTURE_SCRIPT + "' '" + fixtures + "'";
         const bool made = std::system (command.c_str()) == 0;
+        // OpenSSL writes to the test servers' sockets without MSG_NOSIGNAL: a client that hangs up
+        // in the handshake must not end the program.
+        ::signal (SIGPIPE, SIG_IGN);
         ::setenv ("OPENSSL_CONF", (fixtures + "/legacy-openssl.cnf").c_str(), 1);
         return made;
     }();
