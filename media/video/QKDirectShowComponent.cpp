@@ -646,7 +646,10 @@ void QKDirectShowComponent::updateContextPosition()
     if (peer == nullptr || context->hwnd == nullptr)
         return;
 
-    const auto area = peer->getAreaCoveredBy (*this);
+    // The peer's area is in its window's units: the component's, times the desktop scale factor.
+    // Where the peer itself scales (a DPI-aware JUCE program), its window's pixels are that area
+    // times the peer's own factor; inside a host's process that factor is 1.
+    const auto area = (peer->getAreaCoveredBy (*this).toDouble() * peer->getPlatformScaleFactor()).toNearestInt();
     SetWindowPos (context->hwnd, nullptr, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }

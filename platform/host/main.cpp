@@ -349,6 +349,9 @@ int main (int argc, char** argv)
     }
 
     std::printf ("module: %s\n", modulePath.c_str());
+#ifdef _WIN32
+    std::printf ("display: %s\n", HostWindows::displayScaling().c_str());
+#endif
     const A_Err loadError = host.loadModule (modulePath);
     const auto& report = host.loadReport();
     if (report.haveResource)

@@ -4,7 +4,48 @@
 #include "QKException.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+
+#if JUCE_WINDOWS
+namespace juce { JUCE_API double getScaleFactorForWindow (HWND); }
+#endif
+
+namespace
+{
+    /** The display scale of the host's container window: its DPI over 96, as Windows gives it to
+        a DPI-aware host (1.5 at 150%). A host that is not DPI aware is told 96 and has its windows
+        stretched by Windows itself. The Linux stand-in has no display scaling. */
+    float containerScaleFactor ([[maybe_unused]] HWND container)
+    {
+       #if JUCE_WINDOWS
+        const double scale = juce::getScaleFactorForWindow (container);   // 1 where the system cannot tell
+        if (scale > 0.0)
+            return (float) scale;
+       #endif
+        return 1.0f;
+    }
+
+    /** The module's windows are drawn at the scale of the display its panel lives on. JUCE, inside
+        a host's process, leaves the system's scale to the plug-in: its peers work in the window's
+        physical pixels, and the desktop scale factor turns those into the components' units. */
+    void followContainerScale (HWND container)
+    {
+        const float scale = containerScaleFactor (container);
+        auto& desktop = juce::Desktop::getInstance();
+        if (! juce::approximatelyEqual (desktop.getGlobalScaleFactor(), scale))
+            desktop.setGlobalScaleFactor (scale);
+    }
+
+    /** A physical length of the container in the component's units, rounded up: the component's
+        window, scaled back to physical pixels, then covers the whole client area. */
+    int toComponentUnits (LONG physical, float scale)
+    {
+        if (scale == 1.0f)
+            return (int) physical;
+        return (int) std::ceil ((double) physical / (double) scale - 1.0e-6);
+    }
+}
 
 AEPanel::AEPanel (AEGP_PanelH handle, HWND container, const AEPanelInfo& info)
     : containerWindow (container),
@@ -82,6 +123,7 @@ void AEPanel::attachToHostWindow()
         throw QKException (5, "Gui component cannot be NULL");
 
     component->setOpaque (true);
+    followContainerScale (containerWindow);
     component->addToDesktop (0, (void*) containerWindow);
     component->setVisible (true);
 
@@ -116,10 +158,15 @@ LRESULT AEPanel::handleHostMessage (HWND window, UINT message, WPARAM wParam, LP
         {
             if (auto* component = getComponent())
             {
+                // The client rectangle is in physical pixels; the component's size is in units of
+                // the display's scale.
+                followContainerScale (window);
+                const float scale = juce::Desktop::getInstance().getGlobalScaleFactor();
                 RECT r {};
                 GetClientRect (window, &r);
                 component->setBounds (component->getX(), component->getY(),
-                                      r.right - r.left, r.bottom - r.top);
+                                      toComponentUnits (r.right - r.left, scale),
+                                      toComponentUnits (r.bottom - r.top, scale));
                 InvalidateRect (window, &r, FALSE);
             }
         }

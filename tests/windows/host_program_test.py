@@ -7,7 +7,8 @@ given, the two hosts run the same project files and scripts and their results ar
 
 Usage: host_program_test.py <wine-run> <glanceway-host.exe> <Glanceway.aex> <work folder>
                             [<Linux glanceway-host> <Linux Glanceway.aex>] [-- unittest args]
-       host_program_test.py ... -- make-demo     (runs both demos afresh; the CTest fixture)"""
+       host_program_test.py ... -- make-demo     (runs both demos afresh; the CTest fixture)
+       host_program_test.py ... -- make-scaled-demo   (the Windows host's demo at 150%, afresh)"""
 import concurrent.futures
 import os
 import shutil
@@ -526,6 +527,191 @@ for _step in STEPS:
     setattr(DemoSnapshots, "test_" + _step.replace("-", "_"), lambda self, step=_step: self.check_step(step))
 
 
+#==================================================================================================
+# The demo once more in the Windows host at 150% display scaling: a Wine prefix of its own whose
+# display is 144 DPI (HKCU\Control Panel\Desktop, LogPixels). The host lays out its panel at the
+# display's scale (800x500 becomes 1200x750 pixels) and the module draws its content at 1.5 times
+# its size, so each snapshot is the Linux host's (at 96 DPI) enlarged by 1.5. Compared: the size;
+# the whole picture, brought back to 800x500 by area averaging, against the Linux one as box
+# averages (the content lies where it lies at 100%, text and icons at 1.5 times their size); and
+# each pixel on the container's four edges against the Linux picture there (the content reaches
+# the container's edges, with no gap and nothing cut off).
+SCALED_DPI = 144
+SCALED_SNAPSHOTS = os.path.join(WORK, "demo-snapshots-windows-150")
+SCALED_STAMP = os.path.join(WORK, "demo-snapshots-150.stamp")
+SCALED_WINE_ENV = dict(os.environ, GLANCEWAY_WINE_PREFIX=os.path.join(WORK, f"wine-prefix-{SCALED_DPI}dpi"),
+                       GLANCEWAY_WINE_DPI=str(SCALED_DPI))
+SCALED_SIZE = (1200, 750)
+SCALED_TOLERANCE = 16        # per channel, box averages outside text: edges resampled twice
+SCALED_TEXT_TOLERANCE = 36   # ... inside text: glyphs hinted at another size
+EDGE_TOLERANCE = 8           # per channel, an edge pixel against the Linux picture's pixels round it
+
+
+def make_scaled_demo():
+    shutil.rmtree(SCALED_SNAPSHOTS, ignore_errors=True)
+    if os.path.exists(SCALED_STAMP):
+        os.remove(SCALED_STAMP)
+    data = os.path.join(WORK, "demo-preferences-windows-150.txt")
+    with open(data, "w", newline="") as f:
+        f.write(persistent_data_file(settings_document(startupUpdateCheck="0")))
+    code, output = run([WINE_RUN, HOST_EXE, "--module", MODULE, "--project", os.path.join(DEMO, "project.json"),
+                        "--data", data, "--script", os.path.join(DEMO, "demo-script.txt"), "--out", SCALED_SNAPSHOTS],
+                       SCALED_WINE_ENV)
+    if code != 0:
+        raise RuntimeError(f"the Windows host's demo at {SCALED_DPI} dpi failed ({code}):\n" + output)
+    with open(SCALED_STAMP, "w") as f:
+        f.write(demo_signature())
+    return output
+
+
+def shrink_by_two_thirds(image):
+    """A picture brought to two thirds of its size by area averaging: each output pixel is the
+    mean of the 1.5 x 1.5 input pixels it covers (weights 1 and 1/2 along each axis)."""
+    width, height, rgb = image
+    def taps(n):
+        return [((3 * (i // 2), 1.0), (3 * (i // 2) + 1, 0.5)) if i % 2 == 0 else
+                ((3 * (i // 2) + 1, 0.5), (3 * (i // 2) + 2, 1.0)) for i in range(n)]
+    out_w, out_h = width * 2 // 3, height * 2 // 3
+    columns = taps(out_w)
+    rows = []
+    for y in range(height):
+        base = y * width * 3
+        line = [0.0] * (out_w * 3)
+        for x, ((x0, w0), (x1, w1)) in enumerate(columns):
+            for c in range(3):
+                line[x * 3 + c] = rgb[base + x0 * 3 + c] * w0 + rgb[base + x1 * 3 + c] * w1
+        rows.append(line)
+    out = bytearray(out_w * out_h * 3)
+    for y, ((y0, w0), (y1, w1)) in enumerate(taps(out_h)):
+        r0, r1, o = rows[y0], rows[y1], y * out_w * 3
+        for i in range(out_w * 3):
+            out[o + i] = min(255, int(round((r0[i] * w0 + r1[i] * w1) / 2.25)))
+    return out_w, out_h, out
+
+
+def compare_scaled(reference_path, scaled_path, text=(), masks=(), playhead=False):
+    """How far a snapshot at 150% is from the reference at 100% (module docstring above the
+    constants); a dictionary of figures, `ok` when everything is within tolerance."""
+    reference = read_png(reference_path)
+    scaled = read_png(scaled_path)
+    if scaled[:2] != SCALED_SIZE:
+        return {"ok": False, "why": f"the snapshot is {scaled[0]}x{scaled[1]}, not {SCALED_SIZE[0]}x{SCALED_SIZE[1]}"}
+    width, height, a = reference
+    _, _, b = shrink_by_two_thirds(scaled)
+    b = bytearray(b)
+    masks = list(masks)
+    columns = playhead_columns(a, b, width) if playhead else []
+    masks += [(x, WAVEFORM[1], x + 1, WAVEFORM[3]) for x in columns]
+    for x0, y0, x1, y1 in masks:
+        for y in range(y0, y1):
+            i, j = (y * width + x0) * 3, (y * width + x1) * 3
+            b[i:j] = a[i:j]
+    text = [INFO_TEXT] + list(text)
+    ra = box_average(a, width, height, (0, 0, width, height), TEXT_BLUR_RADIUS)
+    rb = box_average(b, width, height, (0, 0, width, height), TEXT_BLUR_RADIUS)
+    over, text_over, worst, text_worst = 0, 0, 0.0, 0.0
+    for (x, y), va in ra.items():
+        d = max(abs(p - q) for p, q in zip(va, rb[(x, y)]))
+        if inside(text, x, y):
+            text_worst = max(text_worst, d)
+            text_over += d > SCALED_TEXT_TOLERANCE
+        else:
+            worst = max(worst, d)
+            over += d > SCALED_TOLERANCE
+
+    # The container's edges, pixel by pixel, each against the reference's pixels within one pixel
+    # of where it maps to, where those are all alike. Where they are not, the pixel lies on a
+    # boundary of the content, which may fall a pixel either way and whose resampled pixels mix
+    # the sides (the scaled image's corners come out lighter than either side): those are counted
+    # and left out, and must be few.
+    big_w, big_h, big = scaled
+    edge = [(x, 0) for x in range(big_w)] + [(x, big_h - 1) for x in range(big_w)] + \
+           [(0, y) for y in range(1, big_h - 1)] + [(big_w - 1, y) for y in range(1, big_h - 1)]
+    edge_over, edge_worst, edge_boundaries = 0, 0, 0
+    for x, y in edge:
+        rx, ry = x * 2 // 3, y * 2 // 3
+        if inside(masks + text, rx, ry):
+            continue
+        j = (y * big_w + x) * 3
+        around = [(yy * width + xx) * 3 for xx in range(max(0, rx - 1), min(width, rx + 2))
+                  for yy in range(max(0, ry - 1), min(height, ry + 2))]
+        d, spread = 0, 0
+        for c in range(3):
+            values = [a[i + c] for i in around]
+            spread = max(spread, max(values) - min(values))
+            d = max(d, min(values) - big[j + c], big[j + c] - max(values))
+        if spread > EDGE_TOLERANCE:
+            edge_boundaries += 1
+            continue
+        edge_worst = max(edge_worst, d)
+        edge_over += d > EDGE_TOLERANCE
+    figures = {"playhead columns": columns, "box averages over tolerance outside text": over,
+               "largest difference outside text": round(worst, 1), "text pixels over tolerance": text_over,
+               "largest text difference": round(text_worst, 1), "edge pixels over tolerance": edge_over,
+               "largest edge difference": edge_worst, "edge pixels on boundaries": edge_boundaries}
+    figures["ok"] = over == 0 and text_over == 0 and edge_over == 0 and edge_boundaries <= len(edge) // 50
+    return figures
+
+
+class ScaledDemoSnapshots(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not (LINUX_HOST and LINUX_MODULE):
+            raise unittest.SkipTest(NO_LINUX)
+        stamp = open(DEMO_STAMP).read() if os.path.exists(DEMO_STAMP) else ""
+        if stamp != demo_signature():
+            make_demo()
+        stamp = open(SCALED_STAMP).read() if os.path.exists(SCALED_STAMP) else ""
+        if stamp != demo_signature():
+            make_scaled_demo()
+
+    def check_step(self, step):
+        reference = os.path.join(SNAPSHOTS["linux"], step + ".png")
+        scaled = os.path.join(SCALED_SNAPSHOTS, step + ".png")
+        self.assertTrue(os.path.exists(scaled), scaled + " was not written")
+        how = STEPS[step]
+        figures = compare_scaled(reference, scaled, how.get("text", []), how.get("masks", []), how.get("playhead", False))
+        print(f"\n{step} at 150%: {figures}", flush=True)
+        self.assertTrue(figures["ok"], f"{step}: the snapshot at 150% is not the Linux one enlarged: {figures}")
+
+    def test_the_comparison_tells_different_pictures_apart(self):
+        linux, scaled = SNAPSHOTS["linux"], SCALED_SNAPSHOTS
+        # The composition at 150% against another scaling of it, and against the picture without
+        # the info text.
+        fit = compare_scaled(os.path.join(linux, "02-composition-fit.png"), os.path.join(scaled, "01-composition.png"))
+        self.assertGreater(fit["box averages over tolerance outside text"], 1000, fit)
+        info = compare_scaled(os.path.join(linux, "03-composition-info-off.png"), os.path.join(scaled, "01-composition.png"))
+        self.assertEqual(info["box averages over tolerance outside text"], 0, info)
+        self.assertGreater(info["text pixels over tolerance"], 0, info)
+        # What a module that ignores the scale would show: its content at 100% in the corner of
+        # the larger container (here the Linux picture in the top left of a 1200x750 one whose
+        # rest is the container's own black).
+        width, height, rgb = read_png(os.path.join(linux, "04-still-grid.png"))
+        big = bytearray(SCALED_SIZE[0] * SCALED_SIZE[1] * 3)
+        for y in range(height):
+            big[y * SCALED_SIZE[0] * 3:(y * SCALED_SIZE[0] + width) * 3] = rgb[y * width * 3:(y + 1) * width * 3]
+        unscaled = os.path.join(WORK, "unscaled-04-still-grid.png")
+        write_png(unscaled, SCALED_SIZE[0], SCALED_SIZE[1], big)
+        corner = compare_scaled(os.path.join(linux, "04-still-grid.png"), unscaled)
+        self.assertGreater(corner["box averages over tolerance outside text"], 1000, corner)
+        self.assertGreater(corner["edge pixels over tolerance"], 1000, corner)
+        print(f"\nfit: {fit}\ninfo text off: {info}\nunscaled: {corner}", flush=True)
+
+
+def write_png(path, width, height, rgb):
+    """An 8-bit RGB PNG of the given pixels."""
+    raw = b"".join(b"\0" + bytes(rgb[y * width * 3:(y + 1) * width * 3]) for y in range(height))
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+for _step in STEPS:
+    setattr(ScaledDemoSnapshots, "test_" + _step.replace("-", "_"), lambda self, step=_step: self.check_step(step))
+
+
 if __name__ == "__main__":
     if UNITTEST_ARGS == ["make-demo"]:
         if not (LINUX_HOST and LINUX_MODULE):
@@ -533,5 +719,11 @@ if __name__ == "__main__":
             sys.exit(0)
         for platform, output in make_demo().items():
             print(f"{platform} host:\n{output}")
+        sys.exit(0)
+    if UNITTEST_ARGS == ["make-scaled-demo"]:
+        if not (LINUX_HOST and LINUX_MODULE):
+            print("skipped '" + NO_LINUX + "'")
+            sys.exit(0)
+        print(f"windows host at {SCALED_DPI} dpi:\n" + make_scaled_demo())
         sys.exit(0)
     unittest.main(argv=[sys.argv[0]] + UNITTEST_ARGS, verbosity=2)

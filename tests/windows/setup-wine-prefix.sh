@@ -8,10 +8,13 @@
 #    back-end (Mesa's software GLX on the X server), with which the renderer presents pictures.
 #  - No crash dialog: a probe that Wine's renderer ends exits with the exception's code.
 #  - Gecko and Mono are not installed (WINEDLLOVERRIDES in the runner): nothing here needs them.
+#  - The display's DPI (HKCU\Control Panel\Desktop, LogPixels) is GLANCEWAY_WINE_DPI, 96 (100%) unless
+#    given: the tests of display scaling run in a prefix of their own at 144 (150%).
 set -euo pipefail
 prefix="${WINEPREFIX:?}"
+dpi="${GLANCEWAY_WINE_DPI:-96}"
 stamp="$prefix/.glanceway-prefix"
-version="$(sha256sum "$0" | cut -c1-16)"
+version="$(sha256sum "$0" | cut -c1-16) $dpi dpi"
 
 [ "$(cat "$stamp" 2>/dev/null)" = "$version" ] && exit 0
 
@@ -28,6 +31,7 @@ log="$prefix.log"
         wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Direct3D" /v renderer /t REG_SZ /d gl /f
     done
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
     wineserver --wait
 } >"$log" 2>&1 || { echo "setting up the Wine prefix $prefix failed (see $log)" >&2; exit 1; }
 echo "$version" > "$stamp"

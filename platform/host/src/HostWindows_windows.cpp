@@ -21,10 +21,106 @@ namespace
         static const bool wine = GetProcAddress (GetModuleHandleW (L"ntdll.dll"), "wine_get_version") != nullptr;
         return wine;
     }
+
+    // The DPI calls of Windows 10 (1607 and later), looked up, so that the host still starts on
+    // a system without them.
+    using DpiContext = HANDLE;
+    const DpiContext perMonitorAwareV2 = (DpiContext) (LONG_PTR) -4;
+    const DpiContext perMonitorAware = (DpiContext) (LONG_PTR) -3;
+
+    template <typename Function>
+    Function user32Function (const char* name)
+    {
+        return reinterpret_cast<Function> (reinterpret_cast<void*> (GetProcAddress (GetModuleHandleW (L"user32.dll"), name)));
+    }
+
+    /** The host is per-monitor (v2) DPI aware, as After Effects is: its manifest says so, and
+        before the first window is made it asks for it once more (which a system that honoured
+        the manifest refuses, as the awareness is set already). What the system answered is kept
+        for the host's report. */
+    struct DpiAwareness
+    {
+        DpiAwareness()
+        {
+            if (auto set = user32Function<BOOL (WINAPI*) (DpiContext)> ("SetProcessDpiAwarenessContext"))
+            {
+                SetLastError (0);
+                v2Answer = set (perMonitorAwareV2) ? 1 : 0;
+                v2Error = GetLastError();
+                // ERROR_INVALID_PARAMETER: a system that knows only the first per-monitor awareness.
+                if (v2Answer == 0 && v2Error == ERROR_INVALID_PARAMETER)
+                {
+                    SetLastError (0);
+                    v1Answer = set (perMonitorAware) ? 1 : 0;
+                    v1Error = GetLastError();
+                }
+            }
+        }
+
+        int v2Answer = -1, v1Answer = -1;   // -1: not asked
+        DWORD v2Error = 0, v1Error = 0;
+    };
+
+    const DpiAwareness dpiAwareness;
+
+    /** The system's DPI as this process is told it: 96 at 100%, 144 at 150%. */
+    UINT systemDpi()
+    {
+        if (auto get = user32Function<UINT (WINAPI*)()> ("GetDpiForSystem"))
+            if (const UINT dpi = get(); dpi > 0)
+                return dpi;
+        HDC screen = GetDC (nullptr);
+        const int dpi = screen != nullptr ? GetDeviceCaps (screen, LOGPIXELSX) : 96;
+        if (screen != nullptr)
+            ReleaseDC (nullptr, screen);
+        return dpi > 0 ? (UINT) dpi : 96u;
+    }
+}
+
+std::string HostWindows::displayScaling()
+{
+    const UINT dpi = systemDpi();
+    std::string text = std::to_string (dpi) + " dpi (" + std::to_string (MulDiv (100, (int) dpi, 96)) + "%)";
+
+    const char* awareness = "awareness unknown";
+    auto threadContext = user32Function<DpiContext (WINAPI*)()> ("GetThreadDpiAwarenessContext");
+    auto awarenessOf = user32Function<int (WINAPI*) (DpiContext)> ("GetAwarenessFromDpiAwarenessContext");
+    auto same = user32Function<BOOL (WINAPI*) (DpiContext, DpiContext)> ("AreDpiAwarenessContextsEqual");
+    if (threadContext != nullptr && awarenessOf != nullptr)
+    {
+        const auto context = threadContext();
+        switch (awarenessOf (context))
+        {
+            case 0: awareness = "DPI unaware"; break;
+            case 1: awareness = "system DPI aware"; break;
+            case 2: awareness = same != nullptr && same (context, perMonitorAwareV2) ? "per-monitor DPI aware (v2)"
+                                                                                   : "per-monitor DPI aware"; break;
+            default: break;
+        }
+    }
+    text += ", ";
+    text += awareness;
+
+    auto answer = [] (int result, DWORD error)
+    {
+        return result < 0 ? std::string ("not asked")
+                          : result != 0 ? std::string ("TRUE")
+                                        : "FALSE (error " + std::to_string (error) + ")";
+    };
+    text += "; SetProcessDpiAwarenessContext: per-monitor v2 " + answer (dpiAwareness.v2Answer, dpiAwareness.v2Error);
+    if (dpiAwareness.v1Answer >= 0)
+        text += ", per-monitor " + answer (dpiAwareness.v1Answer, dpiAwareness.v1Error);
+    return text;
 }
 
 void HostWindows::windowSizeFor (int& width, int& height)
 {
+    // The host's sizes (the project's, the script's, --resize) are in its own units, which the
+    // display's scaling makes physical pixels, as a DPI-aware host's layout grows at 150%.
+    const int dpi = (int) systemDpi();
+    width = MulDiv (width, dpi, 96);
+    height = MulDiv (height, dpi, 96);
+
     RECT r { 0, 0, width, height };
     if (AdjustWindowRectEx (&r, WS_OVERLAPPEDWINDOW, FALSE, 0))
     {

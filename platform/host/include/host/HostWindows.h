@@ -45,6 +45,12 @@ public:
         blank would come about 30 times a second (the tick rate). */
     static void keepPainted (HWND w, bool now);
 
+#ifdef _WIN32
+    /** The display's scaling as the host sees it: the system's DPI, the process's DPI awareness
+        and what the system answered when the host asked to be per-monitor aware. */
+    static std::string displayScaling();
+#endif
+
     /** Whether windows can be shown: on Linux, whether DISPLAY names an X display that answers. */
     static bool displayAvailable();
 
@@ -54,7 +60,8 @@ public:
 
 private:
     bool registerClass();
-    /** Turns a client size into the size of a top-level window of the containers' style. */
+    /** Turns a client size in the host's units into the size of a top-level window of the
+        containers' style, in the display's pixels. */
     static void windowSizeFor (int& width, int& height);
     bool classRegistered = false;
     int liveContainers = 0;
