@@ -1,7 +1,9 @@
-// Playback through the shared device manager, measured at the virtual device: the end of a file,
+// Playback through the shared device manager, measured at its device: the end of a file,
 // looping, mute, volume, the transport buttons, and the device manager's life.
 
 #include "AudioTestSupport.h"
+
+#include <iostream>
 
 using namespace audio_test;
 
@@ -19,11 +21,40 @@ namespace
         ASSERT_TRUE (player->loadFile (media ("level.wav"), 4.0));
 
         EXPECT_NEAR (measurePeak(), toneAmplitude, 0.01f);
-        // Played, not skipped: the position advanced at about real time.
+        // Played, not skipped: the position advanced, by less than 2 s in about half a second. (A
+        // system device may start slowly: Wine's, over PulseAudio, moves about 0.66 s in its first
+        // second; ThePositionMovesAtTheDevicesPace measures the pace.)
         const auto position = player->getTransport().getCurrentPosition();
-        EXPECT_GT (position, 0.3);
+        EXPECT_GT (position, 0.15);
         EXPECT_LT (position, 2.0);
         EXPECT_NE (timeText(), "0:00:00:00");
+    }
+
+    // Once the device runs, the position moves as the device's clock does, a second per second:
+    // the device pulls the transport, nothing else does.
+    TEST_F (AudioPlayback, ThePositionMovesAtTheDevicesPace)
+    {
+        PreviewSettings::autoPlay = true;
+        makePlayer();
+        ASSERT_TRUE (player->loadFile (media ("long.wav"), 10.0));
+        auto& transport = player->getTransport();
+        const auto now = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
+        const auto started = now();
+
+        // Past the start-up of a system device (see above).
+        runFor (1500);
+        const auto from = transport.getCurrentPosition();
+        const auto fromTime = now();
+        runFor (3000);
+        const auto to = transport.getCurrentPosition();
+        const auto toTime = now();
+
+        std::cout << "position " << from << " s after " << (fromTime - started) << " s, " << to << " s after "
+                  << (toTime - started) << " s on \"" << device->getTypeName() << "\" (" << device->getName()
+                  << "): " << (to - from) / (toTime - fromTime) << " s per second" << std::endl;
+        EXPECT_GT (from, 0.5);
+        EXPECT_NEAR ((to - from) / (toTime - fromTime), 1.0, 0.15);
+        EXPECT_TRUE (transport.isPlaying());
     }
 
     TEST_F (AudioPlayback, ANonLoopingFileStopsAtItsEndAndReturnsToTheStart)
@@ -290,7 +321,7 @@ namespace
         // above would notice a player that did.
         juce::AudioDeviceManager recording;
         recording.initialise (2, 2, nullptr, true);
-        auto* other = VirtualAudioIODeviceType::useWhenNoDeviceIsOpen (recording);
+        auto* other = useMeteredDevice (recording);
         ASSERT_NE (other, nullptr);
         EXPECT_EQ (other->getActiveInputChannels().countNumberOfSetBits(), 2);
     }
@@ -426,7 +457,7 @@ namespace
         EXPECT_TRUE (controls().getPlayButton().isVisible());
         EXPECT_NEAR (transport.getCurrentPosition(), reached, 0.001);
 
-        device = VirtualAudioIODeviceType::useWhenNoDeviceIsOpen (*sharedAudioDeviceManager);
+        device = useMeteredDevice (*sharedAudioDeviceManager);
         ASSERT_NE (device, nullptr);
         controls().getPlayButton().triggerClick();
         ASSERT_TRUE (runUntil ([&] { return transport.isPlaying(); }));
