@@ -399,15 +399,12 @@ namespace
         return fastest;
     }
 
-    // Without a device no block is ever pulled; JUCE's transport used to wait a second for one on
-    // every stop, holding the interface.
-    TEST_F (AudioPlayback, WithoutADeviceStopReplaceAndUnloadReturnAtOnce)
+    // Stop, a replacing load and unload, each while the file plays, hold the message thread only
+    // briefly, and leave the player as they should.
+    void expectStopReplaceAndUnloadArePrompt (juce::AudioPlayerComponent& player)
     {
-        PreviewSettings::autoPlay = true;
-        makePlayer (false);
-        sharedAudioDeviceManager->closeAudioDevice();
-        ASSERT_EQ (sharedAudioDeviceManager->getCurrentAudioDevice(), nullptr);
-        auto& transport = player->getTransport();
+        auto& controls = player.getControls();
+        auto& transport = player.getTransport();
         constexpr double promptly = 300.0;  // the wait was 1000 ms or more
 
         // A click is delivered by the message loop: the time runs until the loop has handled it.
@@ -416,26 +413,49 @@ namespace
             button.triggerClick();
             ASSERT_TRUE (runUntil ([&] { return transport.isPlaying() == playsAfter; }, 5000));
         };
-        const auto play = [&] { if (! transport.isPlaying()) click (controls().getPlayButton(), true); };
-        const auto stop = [&] { click (controls().getStopButton(), false); };
-        const auto replace = [&] { EXPECT_TRUE (player->loadFile (media ("tone.aiff"), 1.0)); };
-        const auto playAFile = [&] { ASSERT_TRUE (player->loadFile (media ("level.wav"), 4.0)); ASSERT_TRUE (transport.isPlaying()); };
-        const auto unload = [&] { player->unloadFile(); };
+        const auto play = [&] { if (! transport.isPlaying()) click (controls.getPlayButton(), true); };
+        const auto stop = [&] { click (controls.getStopButton(), false); };
+        const auto replace = [&] { EXPECT_TRUE (player.loadFile (media ("tone.aiff"), 1.0)); };
+        const auto playAFile = [&] { ASSERT_TRUE (player.loadFile (media ("level.wav"), 4.0)); ASSERT_TRUE (transport.isPlaying()); };
+        const auto unload = [&] { player.unloadFile(); };
 
-        ASSERT_TRUE (player->loadFile (media ("level.wav"), 4.0));
+        ASSERT_TRUE (player.loadFile (media ("level.wav"), 4.0));
 
         EXPECT_LT (fastestOfThree (play, stop), promptly) << "stop";
         EXPECT_FALSE (transport.isPlaying());
-        EXPECT_TRUE (controls().getPlayButton().isVisible());
-        EXPECT_FALSE (controls().getStopButton().isVisible());
+        EXPECT_TRUE (controls.getPlayButton().isVisible());
+        EXPECT_FALSE (controls.getStopButton().isVisible());
 
         EXPECT_LT (fastestOfThree (play, replace), promptly) << "replace";
         EXPECT_TRUE (transport.isPlaying()) << "the new file plays, autoplay being on";
-        EXPECT_EQ (lengthText(), "0:00:01:00");
+        EXPECT_EQ (controls.getLengthLabel().getText(), "0:00:01:00");
 
         EXPECT_LT (fastestOfThree (playAFile, unload), promptly) << "unload";
         EXPECT_FALSE (transport.isPlaying());
-        EXPECT_FALSE (player->hasFileLoaded());
+        EXPECT_FALSE (player.hasFileLoaded());
+    }
+
+    // Without a device no block is ever pulled; JUCE's transport used to wait a second for one on
+    // every stop, holding the interface.
+    TEST_F (AudioPlayback, WithoutADeviceStopReplaceAndUnloadReturnAtOnce)
+    {
+        PreviewSettings::autoPlay = true;
+        makePlayer (false);
+        sharedAudioDeviceManager->closeAudioDevice();
+        ASSERT_EQ (sharedAudioDeviceManager->getCurrentAudioDevice(), nullptr);
+
+        expectStopReplaceAndUnloadArePrompt (*player);
+    }
+
+    // With the device running, each of them waits for the device's next block at most.
+    TEST_F (AudioPlayback, WithARunningDeviceStopReplaceAndUnloadReturnPromptly)
+    {
+        PreviewSettings::autoPlay = true;
+        makePlayer();
+        ASSERT_TRUE (runUntil ([&] { return device->getNumBlocksPulled() > 2; }));
+
+        expectStopReplaceAndUnloadArePrompt (*player);
+        EXPECT_TRUE (device->isPlaying());
     }
 
     // A device that goes away during playback: the stop that follows keeps the place reached, and
