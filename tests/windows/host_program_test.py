@@ -403,18 +403,19 @@ PLAYHEAD_BAND = (60, 130)    # rows between the info text and the waveform's sha
 SOUND_SECONDS = 2.0          # the demo's tone, shown whole across the waveform's width
 
 
-def playhead_position(rgb, width):
-    """The sound position a sound snapshot's playhead shows, in seconds: the centre of the columns
-    that differ from the band's background on every row of the band (the playhead is 1.5 pixels
-    wide, centred on the position); None without a playhead."""
+def playhead(path):
+    """A sound snapshot's playhead: the columns that differ from the band's background on every
+    row of the band, and the sound position in seconds at their centre (the playhead is 1.5 pixels
+    wide, centred on the position; None without columns)."""
+    width, _, rgb = read_png(path)
     top, bottom = PLAYHEAD_BAND
     pixel = lambda x, y: bytes(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3])
     background = collections.Counter(pixel(x, top) for x in range(width)).most_common(1)[0][0]
     columns = [x for x in range(width) if all(pixel(x, y) != background for y in range(top, bottom))]
     if not columns:
-        return None
+        return columns, None
     centre = (min(columns) + max(columns) + 1) / 2
-    return centre / (WAVEFORM[2] - WAVEFORM[0]) * SOUND_SECONDS
+    return columns, centre / (WAVEFORM[2] - WAVEFORM[0]) * SOUND_SECONDS
 
 
 def playhead_columns(a, b, width):
@@ -526,14 +527,20 @@ class DemoSnapshots(unittest.TestCase):
         print(f"\n{step}: {figures}", flush=True)
         self.assertTrue(figures["ok"], f"{step}: the Windows snapshot differs from the Linux one: {figures}")
         if how.get("playhead"):
-            # One playhead in each picture, each one or two columns wide, and nothing else found.
-            self.assertTrue(1 <= len(figures["playhead columns"]) <= 4, figures)
+            # One playhead in each picture, one to three columns side by side, and nothing else
+            # found; where the two differ, nothing but those columns.
+            found = {p: playhead(names[p]) for p in names}
+            positions = {p: position for p, (_, position) in found.items()}
+            print(f"{step}: playhead columns { {p: c for p, (c, _) in found.items()} }, positions {positions}", flush=True)
+            for platform, (columns, _) in found.items():
+                self.assertTrue(1 <= len(columns) <= 3 and columns[-1] - columns[0] == len(columns) - 1,
+                                f"{platform}: {found}")
+            self.assertLessEqual(set(figures["playhead columns"]), set(found["linux"][0]) | set(found["windows"][0]),
+                                 (figures, found))
             # Both hosts played the sound for the second the script waits: their playheads have
-            # moved from the start (the position 0 would put one across the first two columns).
-            positions = {p: playhead_position(read_png(names[p])[2], read_png(names[p])[0]) for p in names}
-            print(f"{step}: playhead positions {positions}", flush=True)
+            # moved from the start (the position 0 would put one across the first two columns),
+            # and about as far.
             for platform, position in positions.items():
-                self.assertIsNotNone(position, f"{platform}: no playhead")
                 self.assertGreater(position, 0.2, f"{platform}: the sound did not play ({positions})")
             self.assertLess(abs(positions["windows"] - positions["linux"]), 0.6, positions)
 
