@@ -13,14 +13,23 @@ home="$base/home"
 mkdir -m 700 "$runtime" "$home"
 pid=""
 
+# The daemon detaches from its starter, so it is no child of this script: once it has exited it
+# may stay a zombie until whoever adopted it reaps it, which counts as gone.
+running() {
+    local stat
+    read -r stat 2>/dev/null < "/proc/$pid/stat" || return 1
+    stat="${stat##*) }"
+    [ "${stat%% *}" != Z ]
+}
+
 stop_daemon() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    if [ -n "$pid" ] && running; then
         kill "$pid" 2>/dev/null
         for _ in $(seq 1 100); do
-            kill -0 "$pid" 2>/dev/null || break
+            running || break
             sleep 0.05
         done
-        kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+        running && kill -KILL "$pid" 2>/dev/null
     fi
     rm -rf "$base"
 }
@@ -39,6 +48,13 @@ if [ -z "$pid" ] || [ ! -S "$runtime/pulse/native" ]; then
     echo "with-sound-server.sh: the PulseAudio daemon left no process id or socket" >&2
     exit 1
 fi
+
+# Should this script be killed outright (a test's time-out), a watcher outside its process group
+# stops the daemon once the script is gone. After a normal end the folder is gone first, and with
+# it the process id file the watcher goes by.
+setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+                [ "$(cat "$3" 2>/dev/null)" = "$2" ] && kill "$2" 2>/dev/null; rm -rf "$4"' \
+    sound-server-watcher "$$" "$pid" "$runtime/pulse/pid" "$base" </dev/null >/dev/null 2>&1 &
 
 export XDG_RUNTIME_DIR="$runtime"
 export PULSE_SERVER="unix:$runtime/pulse/native"
