@@ -2,7 +2,8 @@
 # Installs, with apt-get, whatever of the build and test dependencies this Debian 12 machine lacks:
 # the Linux build's, and the Windows build's (MinGW-w64 cross compiler, the Windows headers, zlib
 # for Windows, the tools that build the other libraries for Windows from Debian's source packages,
-# Wine and the GStreamer plug-ins through which Wine decodes movies). It also gives apt a deb-src
+# Wine, the GStreamer plug-ins through which Wine decodes movies and Windows Media sound, and the
+# PulseAudio daemon that gives Wine a sound device in the tests). It also gives apt a deb-src
 # entry for the Debian archive the machine already uses, which scripts/windows-deps.sh needs for
 # `apt-get source`.
 set -euo pipefail
@@ -23,6 +24,10 @@ packages=(
     libz-mingw-w64-dev nasm dpkg-dev python3-pefile
     wine wine64
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+    # WMA: GStreamer's ASF demultiplexer.
+    gstreamer1.0-plugins-ugly
+    # A sound server with a null sink for Wine's winepulse.drv (tests/windows/with-sound-server.sh).
+    pulseaudio
 )
 
 SUDO=""

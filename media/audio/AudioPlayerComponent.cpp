@@ -2,6 +2,7 @@
 
 #include "AEColors.h"
 #include "AETimecode.h"
+#include "BasicAudioFormats.h"
 #include "PreviewSettings.h"
 #include "SharedAudioDeviceManager.h"
 
@@ -41,7 +42,7 @@ AudioPlayerComponent::AudioPlayerComponent()
     waveform = std::make_unique<AudioThumbnailComp> (formatManager, transport);
     addAndMakeVisible (*waveform);
 
-    formatManager.registerBasicFormats();
+    registerBasicAudioFormats (formatManager);
     readAheadThread.startThread (Thread::Priority::low);
     waveform->setListener (this);
 

@@ -41,6 +41,7 @@ public:
     AudioThumbnailComp& getWaveform() noexcept             { return *waveform; }
     AudioControlsComp& getControls() noexcept              { return *controls; }
     Label& getErrorLabel() noexcept                        { return *errorLabel; }
+    AudioFormatManager& getFormatManager() noexcept        { return formatManager; }
 
     void paint (Graphics&) override;
     void resized() override;

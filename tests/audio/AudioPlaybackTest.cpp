@@ -1,7 +1,9 @@
-// Playback through the shared device manager, measured at the virtual device: the end of a file,
+// Playback through the shared device manager, measured at its device: the end of a file,
 // looping, mute, volume, the transport buttons, and the device manager's life.
 
 #include "AudioTestSupport.h"
+
+#include <iostream>
 
 using namespace audio_test;
 
@@ -19,11 +21,40 @@ namespace
         ASSERT_TRUE (player->loadFile (media ("level.wav"), 4.0));
 
         EXPECT_NEAR (measurePeak(), toneAmplitude, 0.01f);
-        // Played, not skipped: the position advanced at about real time.
+        // Played, not skipped: the position advanced, by less than 2 s in about half a second. (A
+        // system device may start slowly: Wine's, over PulseAudio, moves about 0.66 s in its first
+        // second; ThePositionMovesAtTheDevicesPace measures the pace.)
         const auto position = player->getTransport().getCurrentPosition();
-        EXPECT_GT (position, 0.3);
+        EXPECT_GT (position, 0.15);
         EXPECT_LT (position, 2.0);
         EXPECT_NE (timeText(), "0:00:00:00");
+    }
+
+    // Once the device runs, the position moves as the device's clock does, a second per second:
+    // the device pulls the transport, nothing else does.
+    TEST_F (AudioPlayback, ThePositionMovesAtTheDevicesPace)
+    {
+        PreviewSettings::autoPlay = true;
+        makePlayer();
+        ASSERT_TRUE (player->loadFile (media ("long.wav"), 10.0));
+        auto& transport = player->getTransport();
+        const auto now = [] { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
+        const auto started = now();
+
+        // Past the start-up of a system device (see above).
+        runFor (1500);
+        const auto from = transport.getCurrentPosition();
+        const auto fromTime = now();
+        runFor (3000);
+        const auto to = transport.getCurrentPosition();
+        const auto toTime = now();
+
+        std::cout << "position " << from << " s after " << (fromTime - started) << " s, " << to << " s after "
+                  << (toTime - started) << " s on \"" << device->getTypeName() << "\" (" << device->getName()
+                  << "): " << (to - from) / (toTime - fromTime) << " s per second" << std::endl;
+        EXPECT_GT (from, 0.5);
+        EXPECT_NEAR ((to - from) / (toTime - fromTime), 1.0, 0.15);
+        EXPECT_TRUE (transport.isPlaying());
     }
 
     TEST_F (AudioPlayback, ANonLoopingFileStopsAtItsEndAndReturnsToTheStart)
@@ -290,7 +321,7 @@ namespace
         // above would notice a player that did.
         juce::AudioDeviceManager recording;
         recording.initialise (2, 2, nullptr, true);
-        auto* other = VirtualAudioIODeviceType::useWhenNoDeviceIsOpen (recording);
+        auto* other = useMeteredDevice (recording);
         ASSERT_NE (other, nullptr);
         EXPECT_EQ (other->getActiveInputChannels().countNumberOfSetBits(), 2);
     }
@@ -368,15 +399,12 @@ namespace
         return fastest;
     }
 
-    // Without a device no block is ever pulled; JUCE's transport used to wait a second for one on
-    // every stop, holding the interface.
-    TEST_F (AudioPlayback, WithoutADeviceStopReplaceAndUnloadReturnAtOnce)
+    // Stop, a replacing load and unload, each while the file plays, hold the message thread only
+    // briefly, and leave the player as they should.
+    void expectStopReplaceAndUnloadArePrompt (juce::AudioPlayerComponent& player)
     {
-        PreviewSettings::autoPlay = true;
-        makePlayer (false);
-        sharedAudioDeviceManager->closeAudioDevice();
-        ASSERT_EQ (sharedAudioDeviceManager->getCurrentAudioDevice(), nullptr);
-        auto& transport = player->getTransport();
+        auto& controls = player.getControls();
+        auto& transport = player.getTransport();
         constexpr double promptly = 300.0;  // the wait was 1000 ms or more
 
         // A click is delivered by the message loop: the time runs until the loop has handled it.
@@ -385,26 +413,49 @@ namespace
             button.triggerClick();
             ASSERT_TRUE (runUntil ([&] { return transport.isPlaying() == playsAfter; }, 5000));
         };
-        const auto play = [&] { if (! transport.isPlaying()) click (controls().getPlayButton(), true); };
-        const auto stop = [&] { click (controls().getStopButton(), false); };
-        const auto replace = [&] { EXPECT_TRUE (player->loadFile (media ("tone.aiff"), 1.0)); };
-        const auto playAFile = [&] { ASSERT_TRUE (player->loadFile (media ("level.wav"), 4.0)); ASSERT_TRUE (transport.isPlaying()); };
-        const auto unload = [&] { player->unloadFile(); };
+        const auto play = [&] { if (! transport.isPlaying()) click (controls.getPlayButton(), true); };
+        const auto stop = [&] { click (controls.getStopButton(), false); };
+        const auto replace = [&] { EXPECT_TRUE (player.loadFile (media ("tone.aiff"), 1.0)); };
+        const auto playAFile = [&] { ASSERT_TRUE (player.loadFile (media ("level.wav"), 4.0)); ASSERT_TRUE (transport.isPlaying()); };
+        const auto unload = [&] { player.unloadFile(); };
 
-        ASSERT_TRUE (player->loadFile (media ("level.wav"), 4.0));
+        ASSERT_TRUE (player.loadFile (media ("level.wav"), 4.0));
 
         EXPECT_LT (fastestOfThree (play, stop), promptly) << "stop";
         EXPECT_FALSE (transport.isPlaying());
-        EXPECT_TRUE (controls().getPlayButton().isVisible());
-        EXPECT_FALSE (controls().getStopButton().isVisible());
+        EXPECT_TRUE (controls.getPlayButton().isVisible());
+        EXPECT_FALSE (controls.getStopButton().isVisible());
 
         EXPECT_LT (fastestOfThree (play, replace), promptly) << "replace";
         EXPECT_TRUE (transport.isPlaying()) << "the new file plays, autoplay being on";
-        EXPECT_EQ (lengthText(), "0:00:01:00");
+        EXPECT_EQ (controls.getLengthLabel().getText(), "0:00:01:00");
 
         EXPECT_LT (fastestOfThree (playAFile, unload), promptly) << "unload";
         EXPECT_FALSE (transport.isPlaying());
-        EXPECT_FALSE (player->hasFileLoaded());
+        EXPECT_FALSE (player.hasFileLoaded());
+    }
+
+    // Without a device no block is ever pulled; JUCE's transport used to wait a second for one on
+    // every stop, holding the interface.
+    TEST_F (AudioPlayback, WithoutADeviceStopReplaceAndUnloadReturnAtOnce)
+    {
+        PreviewSettings::autoPlay = true;
+        makePlayer (false);
+        sharedAudioDeviceManager->closeAudioDevice();
+        ASSERT_EQ (sharedAudioDeviceManager->getCurrentAudioDevice(), nullptr);
+
+        expectStopReplaceAndUnloadArePrompt (*player);
+    }
+
+    // With the device running, each of them waits for the device's next block at most.
+    TEST_F (AudioPlayback, WithARunningDeviceStopReplaceAndUnloadReturnPromptly)
+    {
+        PreviewSettings::autoPlay = true;
+        makePlayer();
+        ASSERT_TRUE (runUntil ([&] { return device->getNumBlocksPulled() > 2; }));
+
+        expectStopReplaceAndUnloadArePrompt (*player);
+        EXPECT_TRUE (device->isPlaying());
     }
 
     // A device that goes away during playback: the stop that follows keeps the place reached, and
@@ -426,7 +477,7 @@ namespace
         EXPECT_TRUE (controls().getPlayButton().isVisible());
         EXPECT_NEAR (transport.getCurrentPosition(), reached, 0.001);
 
-        device = VirtualAudioIODeviceType::useWhenNoDeviceIsOpen (*sharedAudioDeviceManager);
+        device = useMeteredDevice (*sharedAudioDeviceManager);
         ASSERT_NE (device, nullptr);
         controls().getPlayButton().triggerClick();
         ASSERT_TRUE (runUntil ([&] { return transport.isPlaying(); }));

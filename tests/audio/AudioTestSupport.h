@@ -6,6 +6,7 @@
 #include "PreviewSettings.h"
 #include "ScopedColourTable.h"
 #include "SharedAudioDeviceManager.h"
+#include "virtual_audio/MeasuredAudioIODevice.h"
 #include "virtual_audio/VirtualAudioIODeviceType.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,36 @@ namespace audio_test
                                        juce::Time::currentTimeMillis(), details);
     }
 
+    /** The device a manager plays into, with a meter on it: the system device the manager opened
+        (measured on its way there), or the one it had open before it was closed, or, where no
+        system device opens (no sound card), the virtual device. A test program built with
+        GLANCEWAY_AUDIO_NEEDS_SYSTEM_DEVICE (the Windows one, run with a sound server of its own)
+        fails instead of falling back to the virtual device. Null on failure.
+    */
+    inline MeteredAudioIODevice* useMeteredDevice (juce::AudioDeviceManager& manager)
+    {
+        auto* current = manager.getCurrentAudioDevice();
+
+        if (auto* metered = dynamic_cast<MeteredAudioIODevice*> (current))
+            return metered;
+
+        if (current != nullptr)
+            return MeasuredAudioIODeviceType::measureCurrentDevice (manager);
+
+        if (manager.getCurrentAudioDeviceType().startsWith ("Measured "))
+        {
+            manager.restartLastAudioDevice();
+            return dynamic_cast<MeteredAudioIODevice*> (manager.getCurrentAudioDevice());
+        }
+
+       #if GLANCEWAY_AUDIO_NEEDS_SYSTEM_DEVICE
+        ADD_FAILURE() << "no system sound device is open (type \"" << manager.getCurrentAudioDeviceType() << "\")";
+        return nullptr;
+       #else
+        return VirtualAudioIODeviceType::useWhenNoDeviceIsOpen (manager);
+       #endif
+    }
+
     /** The message manager, the host colour table restored afterwards, and the playback settings
         at known values (each test case runs in a process of its own, but a test may change them).
     */
@@ -112,8 +143,8 @@ namespace audio_test
         const ScopedColourTable colours;   // the host colour table as the test found it, put back after
     };
 
-    /** A player as the content component makes it, sized like a panel. With a device, the virtual
-        one is installed into the shared manager the player made.
+    /** A player as the content component makes it, sized like a panel. With a device, the shared
+        manager the player made plays into a metered one (useMeteredDevice).
     */
     class PlayerTest : public GuiTest
     {
@@ -126,7 +157,7 @@ namespace audio_test
             if (withDevice)
             {
                 ASSERT_NE (sharedAudioDeviceManager, nullptr);
-                device = VirtualAudioIODeviceType::useWhenNoDeviceIsOpen (*sharedAudioDeviceManager);
+                device = useMeteredDevice (*sharedAudioDeviceManager);
                 ASSERT_NE (device, nullptr);
             }
         }
@@ -155,6 +186,6 @@ namespace audio_test
         }
 
         std::unique_ptr<juce::AudioPlayerComponent> player;
-        VirtualAudioIODevice* device = nullptr;
+        MeteredAudioIODevice* device = nullptr;
     };
 }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Generates the audio players' test media with sox into the directory given (made atomically, so
+# Generates the audio players' test media with sox (and the Windows Media ones with ffmpeg) into the directory given (made atomically, so
 # test processes running in parallel never see half of it).
 set -eu
 
@@ -22,6 +22,13 @@ tone tone.aiff 1.0
 tone tone.flac 1.0
 sox -D -n -r 48000 -c 2 "$tmp/tone.ogg" synth 1.0 sine 440 vol 0.5
 tone short.wav 0.3
+# What Windows reads through its Windows Media components: the same tone, 2 channels at 48 kHz.
+compressed() { # file codec
+    ffmpeg -hide_banner -loglevel error -nostdin -f lavfi \
+        -i "aevalsrc=0.5*sin(440*2*PI*t)|0.5*sin(440*2*PI*t):s=48000:d=1.0" -c:a "$2" -b:a 192k "$tmp/$1"
+}
+compressed tone.wma wmav2
+compressed tone.mp3 libmp3lame
 tone blip.wav 0.05
 tone level.wav 4.0
 tone long.wav 10.0 8000 1

@@ -9,6 +9,7 @@ Usage: host_program_test.py <wine-run> <glanceway-host.exe> <Glanceway.aex> <wor
                             [<Linux glanceway-host> <Linux Glanceway.aex>] [-- unittest args]
        host_program_test.py ... -- make-demo     (runs both demos afresh; the CTest fixture)
        host_program_test.py ... -- make-scaled-demo   (the Windows host's demo at 150%, afresh)"""
+import collections
 import concurrent.futures
 import os
 import shutil
@@ -24,6 +25,8 @@ WINE_RUN, HOST_EXE, MODULE, WORK = (os.path.abspath(a) for a in ARGS[:4])
 LINUX_HOST = os.path.abspath(ARGS[4]) if len(ARGS) > 4 and ARGS[4] else None
 LINUX_MODULE = os.path.abspath(ARGS[5]) if len(ARGS) > 5 and ARGS[5] else None
 WITH_DISPLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "with-display.sh")
+# A sound device for the Windows host: a PulseAudio daemon of the run's own with a null sink.
+WITH_SOUND_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "with-sound-server.sh")
 NO_LINUX = "no Linux host and module to compare with"
 
 # The Linux host may come from the sanitised build: the same options as the test run's.
@@ -60,8 +63,9 @@ def persistent_data_file(document):
 WINE_ENV = dict(os.environ, GLANCEWAY_WINE_PREFIX=os.path.join(WORK, "wine-prefix"))
 
 
-def run_windows(arguments):
-    return run([WINE_RUN, HOST_EXE] + arguments, WINE_ENV)
+def run_windows(arguments, with_sound=False):
+    sound = ["bash", WITH_SOUND_SERVER] if with_sound else []
+    return run(sound + [WINE_RUN, HOST_EXE] + arguments, WINE_ENV)
 
 
 def run_linux(arguments):
@@ -287,10 +291,11 @@ def make_demo():
         return run_host(["--module", module, "--project", os.path.join(DEMO, "project.json"), "--data", data,
                          "--script", os.path.join(DEMO, "demo-script.txt"), "--out", SNAPSHOTS[platform]])
 
-    # The two hosts at once, each on its own display.
+    # The two hosts at once, each on its own display; the Windows one plays its sound through Wine's
+    # output device, as the Linux one does through the virtual device.
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
         runs = {"linux": pool.submit(run_demo, "linux", run_linux, LINUX_MODULE),
-                "windows": pool.submit(run_demo, "windows", run_windows, MODULE)}
+                "windows": pool.submit(run_demo, "windows", lambda a: run_windows(a, with_sound=True), MODULE)}
         outputs = {}
         for platform, future in runs.items():
             code, output = future.result()
@@ -395,13 +400,32 @@ def inside(rects, x, y):
     return any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in rects)
 
 
+PLAYHEAD_BAND = (60, 130)    # rows between the info text and the waveform's shape: only the playhead
+SOUND_SECONDS = 2.0          # the demo's tone, shown whole across the waveform's width
+
+
+def playhead(path):
+    """A sound snapshot's playhead: the columns that differ from the band's background on every
+    row of the band, and the sound position in seconds at their centre (the playhead is 1.5 pixels
+    wide, centred on the position; None without columns)."""
+    width, _, rgb = read_png(path)
+    top, bottom = PLAYHEAD_BAND
+    pixel = lambda x, y: bytes(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3])
+    background = collections.Counter(pixel(x, top) for x in range(width)).most_common(1)[0][0]
+    columns = [x for x in range(width) if all(pixel(x, y) != background for y in range(top, bottom))]
+    if not columns:
+        return columns, None
+    centre = (min(columns) + max(columns) + 1) / 2
+    return columns, centre / (WAVEFORM[2] - WAVEFORM[0]) * SOUND_SECONDS
+
+
 def playhead_columns(a, b, width):
     """Columns in which the two pictures differ on every row of the band between the info text
     and the waveform's shape (rows 60 to 129): there is nothing but the playhead in that band."""
     columns = []
     for x in range(width):
         if all(a[(y * width + x) * 3:(y * width + x) * 3 + 3] != b[(y * width + x) * 3:(y * width + x) * 3 + 3]
-               for y in range(60, 130)):
+               for y in range(*PLAYHEAD_BAND)):
             columns.append(x)
     return columns
 
@@ -504,8 +528,22 @@ class DemoSnapshots(unittest.TestCase):
         print(f"\n{step}: {figures}", flush=True)
         self.assertTrue(figures["ok"], f"{step}: the Windows snapshot differs from the Linux one: {figures}")
         if how.get("playhead"):
-            # One playhead in each picture, each one or two columns wide, and nothing else found.
-            self.assertTrue(1 <= len(figures["playhead columns"]) <= 4, figures)
+            # One playhead in each picture, one to three columns side by side, and nothing else
+            # found; where the two differ, nothing but those columns.
+            found = {p: playhead(names[p]) for p in names}
+            positions = {p: position for p, (_, position) in found.items()}
+            print(f"{step}: playhead columns { {p: c for p, (c, _) in found.items()} }, positions {positions}", flush=True)
+            for platform, (columns, _) in found.items():
+                self.assertTrue(1 <= len(columns) <= 3 and columns[-1] - columns[0] == len(columns) - 1,
+                                f"{platform}: {found}")
+            self.assertLessEqual(set(figures["playhead columns"]), set(found["linux"][0]) | set(found["windows"][0]),
+                                 (figures, found))
+            # Both hosts played the sound for the second the script waits: their playheads have
+            # moved from the start (the position 0 would put one across the first two columns),
+            # and about as far.
+            for platform, position in positions.items():
+                self.assertGreater(position, 0.2, f"{platform}: the sound did not play ({positions})")
+            self.assertLess(abs(positions["windows"] - positions["linux"]), 0.6, positions)
 
     def test_the_comparison_tells_different_pictures_apart(self):
         linux = SNAPSHOTS["linux"]

@@ -7,6 +7,10 @@
 #    so a movie fails to load instead. The video tests and their renderer probe use the OpenGL
 #    back-end (Mesa's software GLX on the X server), with which the renderer presents pictures.
 #  - No crash dialog: a probe that Wine's renderer ends exits with the exception's code.
+#  - Sound through PulseAudio alone (winepulse.drv): the sound tests start a daemon of their own
+#    with a null sink (with-sound-server.sh), which plays at the pace of a clock; without one a
+#    program has no sound device, as on a machine without sound. ALSA is not tried: its null
+#    device would take any amount of sound at once.
 #  - Gecko and Mono are not installed (WINEDLLOVERRIDES in the runner): nothing here needs them.
 #  - The display's DPI (HKCU\Control Panel\Desktop, LogPixels) is GLANCEWAY_WINE_DPI, 96 (100%) unless
 #    given: the tests of display scaling run in a prefix of their own at 144 (150%).
@@ -30,6 +34,7 @@ log="$prefix.log"
     for program in glanceway_windows_video_tests.exe glanceway_windows_evr_probe.exe; do
         wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\Direct3D" /v renderer /t REG_SZ /d gl /f
     done
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d pulse /f
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
     wineserver --wait

@@ -2,16 +2,8 @@
 
 #include <cmath>
 
-float VirtualAudioIODevice::Levels::rms (int channel) const
-{
-    if (channel < 0 || channel >= numChannels || samples <= 0)
-        return 0.0f;
-
-    return (float) std::sqrt (sumOfSquares[(size_t) channel] / (double) samples);
-}
-
 VirtualAudioIODevice::VirtualAudioIODevice (const juce::String& deviceName, const juce::String& typeName)
-    : juce::AudioIODevice (deviceName, typeName),
+    : MeteredAudioIODevice (deviceName, typeName),
       juce::Thread ("virtual audio output")
 {
 }
@@ -50,8 +42,7 @@ juce::String VirtualAudioIODevice::open (const juce::BigInteger& inputChannels,
     inputBuffer.clear();
     outputBuffer.setSize (juce::jmax (1, activeOutputs.countNumberOfSetBits()), bufferSize);
 
-    resetLevels();
-    blocksPulled = 0;
+    resetCounters();
     opened = true;
     return {};
 }
@@ -113,19 +104,6 @@ juce::BigInteger VirtualAudioIODevice::getActiveInputChannels() const  { return 
 int VirtualAudioIODevice::getOutputLatencyInSamples()      { return bufferSize; }
 int VirtualAudioIODevice::getInputLatencyInSamples()       { return 0; }
 
-VirtualAudioIODevice::Levels VirtualAudioIODevice::getLevels() const
-{
-    const juce::SpinLock::ScopedLockType sl (levelLock);
-    return levels;
-}
-
-void VirtualAudioIODevice::resetLevels()
-{
-    const juce::SpinLock::ScopedLockType sl (levelLock);
-    levels = {};
-    levels.numChannels = juce::jmin ((int) maxChannels, activeOutputs.countNumberOfSetBits());
-}
-
 void VirtualAudioIODevice::run()
 {
     // Blocks are due at fixed times from the start, so the average rate is exactly real time
@@ -166,26 +144,5 @@ void VirtualAudioIODevice::pullOneBlock()
                                                     numOutputs, bufferSize, context);
     }
 
-    ++blocksPulled;
-
-    const juce::SpinLock::ScopedLockType sl (levelLock);
-    const int measured = juce::jmin ((int) maxChannels, numOutputs);
-    levels.numChannels = measured;
-    levels.samples += bufferSize;
-
-    for (int ch = 0; ch < measured; ++ch)
-    {
-        const float* data = outputBuffer.getReadPointer (ch);
-        float peak = levels.peak[(size_t) ch];
-        double sum = 0.0;
-
-        for (int i = 0; i < bufferSize; ++i)
-        {
-            peak = juce::jmax (peak, std::abs (data[i]));
-            sum += (double) data[i] * (double) data[i];
-        }
-
-        levels.peak[(size_t) ch] = peak;
-        levels.sumOfSquares[(size_t) ch] += sum;
-    }
+    measureBlock (outputBuffer.getArrayOfReadPointers(), numOutputs, bufferSize);
 }

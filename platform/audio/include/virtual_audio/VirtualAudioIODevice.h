@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_audio_devices/juce_audio_devices.h>
-
-#include <array>
+#include "MeteredAudioIODevice.h"
 
 /** A sound device without hardware: a thread of its own pulls one block from the callback per
     block period, at real-time pace, and measures what it received. Its two inputs, when opened,
@@ -14,7 +12,7 @@
     transports advance at the speed a listener would hear them. The level counters are written on
     that thread and may be read and reset from any other.
 */
-class VirtualAudioIODevice : public juce::AudioIODevice,
+class VirtualAudioIODevice : public MeteredAudioIODevice,
                              private juce::Thread
 {
 public:
@@ -46,22 +44,6 @@ public:
     int getOutputLatencyInSamples() override;
     int getInputLatencyInSamples() override;
 
-    /** What the device received since the last resetLevels (or since it was opened). */
-    struct Levels
-    {
-        juce::int64 samples = 0;                         // per channel
-        int numChannels = 0;
-        std::array<float, maxChannels> peak {};          // largest absolute sample
-        std::array<double, maxChannels> sumOfSquares {};
-
-        float rms (int channel) const;
-    };
-
-    Levels getLevels() const;
-    void resetLevels();
-    /** Blocks pulled from the callback since the device was opened. */
-    juce::int64 getNumBlocksPulled() const noexcept    { return blocksPulled.load(); }
-
 private:
     void run() override;
     void pullOneBlock();
@@ -75,10 +57,6 @@ private:
     juce::CriticalSection callbackLock;
     juce::AudioIODeviceCallback* callback = nullptr;
     juce::AudioBuffer<float> inputBuffer, outputBuffer;
-
-    mutable juce::SpinLock levelLock;
-    Levels levels;
-    std::atomic<juce::int64> blocksPulled { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualAudioIODevice)
 };
