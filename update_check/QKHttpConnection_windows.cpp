@@ -1,20 +1,23 @@
-// QKHttpConnection on Windows: HTTP/1.1 spoken over Winsock, with TLS through SChannel and the
-// certificate checked by the system's chain engine and its SSL policy.
+// QKHttpConnection on Windows: WinHTTP, the system's HTTP stack, so that a transfer gets what every
+// program on the machine gets: the user's proxy settings as the system applies them (a manual
+// proxy with its bypass list, an automatic configuration script, detection of the network's
+// proxy, logins to a proxy with the user's own credentials), the system's certificate checks
+// with revocation, and its TLS (1.2 and 1.3 only).
 //
-// Neither WinINet nor WinHTTP can be used here. Closing their handles is documented to end a call
-// in progress, but Wine (the way the module is tested, and a way it is run) leaves their worker
-// inside connect(), send() or recv() until the operation's own time-out, synchronous and
-// asynchronous mode alike, and only then tells the closing of the handle: a cancel would wait up
-// to the whole 30 s connection time-out, and a status callback could still come after the module
-// was unloaded. Here every socket is non-blocking and every wait is on two events, the socket's
-// and the connection's cancel event, so cancel() ends any stage at once; nothing runs on a thread
-// of its own and no callback is left behind.
+// Every exchange runs on a worker thread of its own, in WinHTTP's asynchronous mode, and the
+// reading thread only waits for what the worker publishes or for its cancel event: so cancel()
+// ends open() and read() at once, wherever the exchange is (finding the proxy, looking the name
+// up, connecting, shaking hands, waiting for the reply, reading). The worker then closes its
+// handles and ends by itself; nobody waits for it. That matters because a closed WinHTTP handle
+// does not end what is in progress everywhere at once (under Wine the call runs on to its own
+// time-out or to the peer's close), and finding a proxy is a synchronous call that nothing stops.
 //
-// The user's proxy settings are honoured as WinINet honoured them (see readSystemProxyRules): an
-// http request goes to the proxy naming the whole address, and https runs through a tunnel that
-// the proxy opens on CONNECT, with TLS end to end to the server.
+// What the worker may still run after the module's owner has gone: it shares only the reference-
+// counted Exchange with the reading side, posts nothing to any thread, and holds a reference on
+// this module from its start to its last instruction (FreeLibraryAndExitThread), after WinHTTP
+// has said that none of its requests will call back again (their HANDLE_CLOSING). So no code of
+// the module is unmapped while the worker or a status callback can run.
 #include "QKHttpConnection.h"
-#include "QKHttpProxyRules.h"
 #include "QKHttpWireFormat.h"
 
 #if JUCE_WINDOWS
@@ -22,752 +25,35 @@
 #ifndef NOMINMAX
  #define NOMINMAX
 #endif
-#ifndef SECURITY_WIN32
- #define SECURITY_WIN32
-#endif
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#define CERT_CHAIN_PARA_HAS_EXTRA_FIELDS
 #include <windows.h>
-#include <wincrypt.h>
-#include <security.h>
-#include <schannel.h>
 #include <winhttp.h>
+#include <wincrypt.h>
+#include <shlwapi.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <optional>
+#include <functional>
+#include <string>
 #include <vector>
 
-// Declared by the Windows SDK's ws2tcpip.h from Windows 8 on, but not by every MinGW-w64.
-extern "C" INT WSAAPI GetAddrInfoExCancel (LPHANDLE);
-extern "C" INT WSAAPI GetAddrInfoExOverlappedResult (LPOVERLAPPED);
+#ifndef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
+ #define WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3 0x00002000
+#endif
 
 namespace
 {
     constexpr int maxRedirects = 5;
-    constexpr size_t maxHeadBytes = 256 * 1024;   // of one reply's status line and header fields
-    const char* const userAgent = "juce";          // what the module sent through WinINet before
+    constexpr int maxProxyLogins = 2;
+    constexpr DWORD maxHeadBytes = 64 * 1024;     // of the final reply's status line and fields
+    constexpr DWORD maxDrainBytes = 64 * 1024;    // of a reply WinHTTP skips (interim, auth)
+    constexpr DWORD readChunkBytes = 16 * 1024;
+    constexpr size_t readAheadBytes = 64 * 1024;  // of body the worker holds for the reader
+    const wchar_t* const userAgent = L"juce";     // what the module sent through WinINet before
 
-    juce::int64 now()  { return (juce::int64) juce::Time::getMillisecondCounterHiRes(); }
-
-    enum class Wait { ready, cancelled, timedOut };
-
-    /** Waits for the socket's event or the cancel event, until the deadline (a time of now()). */
-    Wait waitForEvent (HANDLE socketEvent, HANDLE cancelEvent, juce::int64 deadline)
+    std::wstring takeGlobalText (LPWSTR text)
     {
-        const HANDLE events[] { cancelEvent, socketEvent };
-        const auto left = deadline - now();
-
-        if (left <= 0)
-            return ::WaitForSingleObject (cancelEvent, 0) == WAIT_OBJECT_0 ? Wait::cancelled : Wait::timedOut;
-
-        switch (::WaitForMultipleObjects (2, events, FALSE, (DWORD) juce::jmin<juce::int64> (left, 0x7fffffff)))
-        {
-            case WAIT_OBJECT_0:     return Wait::cancelled;
-            case WAIT_OBJECT_0 + 1: return Wait::ready;
-            case WAIT_TIMEOUT:      return Wait::timedOut;
-            default:                return Wait::cancelled;   // a wait that fails must not spin
-        }
-    }
-
-    /** How long a wait may last. Once connected, the connection time-out bounds each stretch of
-        the exchange in which fewer than 100 bytes a second went either way; while connecting, it
-        bounds the whole of it, handshake included. */
-    struct StallClock
-    {
-        explicit StallClock (int timeoutMs)
-            : timeout (juce::jmax (1, timeoutMs)),
-              bytesPerStretch (juce::jmax<juce::int64> (1, (juce::int64) timeout * 100 / 1000))
-        {
-        }
-
-        static StallClock until (juce::int64 fixedDeadline)
-        {
-            StallClock clock (1);
-            clock.fixed = fixedDeadline;
-            return clock;
-        }
-
-        void restart()                   { stretchStart = now(); bytes = 0; }
-        juce::int64 deadline() const     { return fixed >= 0 ? fixed : stretchStart + timeout; }
-
-        void moved (size_t numBytes)
-        {
-            bytes += (juce::int64) numBytes;
-
-            if (bytes >= bytesPerStretch)
-                restart();
-        }
-
-        int timeout;
-        juce::int64 bytesPerStretch, fixed = -1;
-        juce::int64 stretchStart = now(), bytes = 0;
-    };
-
-    //==============================================================================
-    /** A host name looked up without blocking. A lookup that cannot be stopped (Wine's cannot)
-        is left to finish by itself: it owns nothing of the caller's and calls nothing back, so
-        its memory is given up and the socket library is kept loaded for the system's worker. */
-    struct AddressLookup
-    {
-        static bool run (const juce::String& host, int port, HANDLE cancelEvent, juce::int64 deadline,
-                         std::vector<sockaddr_storage>& addresses)
-        {
-            auto* lookup = new AddressLookup (host, port);
-
-            if (lookup->overlapped.hEvent == nullptr)
-            {
-                delete lookup;
-                return false;
-            }
-
-            ADDRINFOEXW hints {};
-            hints.ai_family = AF_UNSPEC;
-            hints.ai_socktype = SOCK_STREAM;
-            hints.ai_protocol = IPPROTO_TCP;
-
-            const auto started = ::GetAddrInfoExW (lookup->name.toWideCharPointer(), lookup->service.toWideCharPointer(),
-                                                   NS_ALL, nullptr, &hints, &lookup->result, nullptr,
-                                                   &lookup->overlapped, nullptr, &lookup->cancelHandle);
-            bool finished = started == NO_ERROR;
-
-            if (started == WSA_IO_PENDING)
-            {
-                finished = waitForEvent (lookup->overlapped.hEvent, cancelEvent, deadline) == Wait::ready;
-
-                if (! finished)
-                {
-                    ::GetAddrInfoExCancel (&lookup->cancelHandle);
-
-                    if (::WaitForSingleObject (lookup->overlapped.hEvent, 200) != WAIT_OBJECT_0)
-                    {
-                        abandon();
-                        return false;
-                    }
-                }
-            }
-            else if (started != NO_ERROR)
-            {
-                delete lookup;
-                return false;
-            }
-
-            const bool found = finished && (started == NO_ERROR || ::GetAddrInfoExOverlappedResult (&lookup->overlapped) == NO_ERROR);
-
-            if (found)
-                for (auto* a = lookup->result; a != nullptr; a = (PADDRINFOEXW) a->ai_next)
-                    if (a->ai_addr != nullptr && a->ai_addrlen <= sizeof (sockaddr_storage))
-                        std::memcpy (&addresses.emplace_back(), a->ai_addr, a->ai_addrlen);
-
-            delete lookup;
-            return found && ! addresses.empty();
-        }
-
-        ~AddressLookup()
-        {
-            if (result != nullptr)
-                ::FreeAddrInfoExW (result);
-
-            if (overlapped.hEvent != nullptr)
-                ::CloseHandle (overlapped.hEvent);
-        }
-
-    private:
-        AddressLookup (const juce::String& host, int port)
-            : name (host), service (juce::String (port))
-        {
-            overlapped.hEvent = ::CreateEventW (nullptr, TRUE, FALSE, nullptr);
-        }
-
-        static void abandon()
-        {
-            HMODULE library = nullptr;
-            ::GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_PIN, L"ws2_32.dll", &library);
-        }
-
-        const juce::String name, service;
-        OVERLAPPED overlapped {};
-        PADDRINFOEXW result = nullptr;
-        HANDLE cancelHandle = nullptr;
-    };
-
-    /** An address given as digits needs no lookup (and no worker of the system's). */
-    bool parseNumericAddress (const juce::String& host, int port, sockaddr_storage& address)
-    {
-        address = {};
-        auto* v4 = reinterpret_cast<sockaddr_in*> (&address);
-        auto* v6 = reinterpret_cast<sockaddr_in6*> (&address);
-
-        if (::InetPtonW (AF_INET, host.toWideCharPointer(), &v4->sin_addr) == 1)
-        {
-            v4->sin_family = AF_INET;
-            v4->sin_port = htons ((u_short) port);
-            return true;
-        }
-
-        if (::InetPtonW (AF_INET6, host.toWideCharPointer(), &v6->sin6_addr) == 1)
-        {
-            v6->sin6_family = AF_INET6;
-            v6->sin6_port = htons ((u_short) port);
-            return true;
-        }
-
-        return false;
-    }
-
-    //==============================================================================
-    /** A non-blocking TCP socket whose every wait also ends on the cancel event. */
-    class Socket
-    {
-    public:
-        explicit Socket (HANDLE cancel) : cancelEvent (cancel), event (::WSACreateEvent()) {}
-
-        ~Socket()
-        {
-            close();
-
-            if (event != WSA_INVALID_EVENT)
-                ::WSACloseEvent (event);
-        }
-
-        bool connect (const juce::String& host, int port, juce::int64 deadline)
-        {
-            if (event == WSA_INVALID_EVENT)
-                return false;
-
-            std::vector<sockaddr_storage> addresses;
-            sockaddr_storage numeric;
-
-            if (parseNumericAddress (host, port, numeric))
-                addresses.push_back (numeric);
-            else if (! AddressLookup::run (host, port, cancelEvent, deadline, addresses))
-                return false;
-
-            for (const auto& address : addresses)
-            {
-                if (connectTo (address, deadline))
-                    return true;
-
-                close();
-
-                if (::WaitForSingleObject (cancelEvent, 0) == WAIT_OBJECT_0 || now() >= deadline)
-                    return false;
-            }
-
-            return false;
-        }
-
-        /** Sends all of it; false when the peer is gone, it stalled or it was cancelled. */
-        bool sendAll (const void* data, size_t size, StallClock& stall)
-        {
-            auto* bytes = static_cast<const char*> (data);
-
-            while (size > 0)
-            {
-                const auto n = ::send (handle, bytes, (int) juce::jmin<size_t> (size, 1 << 16), 0);
-
-                if (n > 0)
-                {
-                    bytes += n;
-                    size -= (size_t) n;
-                    stall.moved ((size_t) n);
-                }
-                else if (n == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK)
-                {
-                    if (! waitForSocket (stall.deadline()))
-                        return false;
-                }
-                else
-                {
-                    return false;
-                }
-            }
-
-            return true;
-        }
-
-        /** Some bytes (> 0), 0 when the peer closed its side, -1 on failure, stall or cancel. */
-        int receive (void* buffer, int maxBytes, StallClock& stall)
-        {
-            for (;;)
-            {
-                const auto n = ::recv (handle, static_cast<char*> (buffer), maxBytes, 0);
-
-                if (n >= 0)
-                {
-                    stall.moved ((size_t) n);
-                    return n;
-                }
-
-                if (::WSAGetLastError() != WSAEWOULDBLOCK || ! waitForSocket (stall.deadline()))
-                    return -1;
-            }
-        }
-
-        void close()
-        {
-            if (handle != INVALID_SOCKET)
-            {
-                ::closesocket (handle);
-                handle = INVALID_SOCKET;
-            }
-        }
-
-    private:
-        bool connectTo (const sockaddr_storage& address, juce::int64 deadline)
-        {
-            handle = ::WSASocketW (address.ss_family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
-                                   WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-
-            if (handle == INVALID_SOCKET)
-                return false;
-
-            // Also makes the socket non-blocking.
-            if (::WSAEventSelect (handle, event, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE) != 0)
-                return false;
-
-            const BOOL noDelay = TRUE;
-            ::setsockopt (handle, IPPROTO_TCP, TCP_NODELAY, (const char*) &noDelay, sizeof (noDelay));
-
-            const auto length = address.ss_family == AF_INET6 ? sizeof (sockaddr_in6) : sizeof (sockaddr_in);
-
-            if (::connect (handle, (const sockaddr*) &address, (int) length) == 0)
-                return true;
-
-            if (::WSAGetLastError() != WSAEWOULDBLOCK)
-                return false;
-
-            for (;;)
-            {
-                if (waitForEvent (event, cancelEvent, deadline) != Wait::ready)
-                    return false;
-
-                WSANETWORKEVENTS happened {};
-
-                if (::WSAEnumNetworkEvents (handle, event, &happened) != 0)
-                    return false;
-
-                if ((happened.lNetworkEvents & FD_CONNECT) != 0)
-                    return happened.iErrorCode[FD_CONNECT_BIT] == 0;
-            }
-        }
-
-        bool waitForSocket (juce::int64 deadline)
-        {
-            if (waitForEvent (event, cancelEvent, deadline) != Wait::ready)
-                return false;
-
-            WSANETWORKEVENTS happened {};
-            return ::WSAEnumNetworkEvents (handle, event, &happened) == 0;
-        }
-
-        const HANDLE cancelEvent;
-        WSAEVENT event;
-        SOCKET handle = INVALID_SOCKET;
-
-        JUCE_DECLARE_NON_COPYABLE (Socket)
-    };
-
-    //==============================================================================
-    /** TLS over a socket through SChannel. The server's certificate must chain to a root the
-        system trusts and be valid for the host name, by the system's SSL policy; the check uses
-        only what the server sent and the local stores, so that it never waits on the network
-        where cancel() could not reach it. */
-    class SecureChannel
-    {
-    public:
-        SecureChannel (Socket& s) : socket (s) {}
-
-        ~SecureChannel()
-        {
-            if (hasContext)
-                ::DeleteSecurityContext (&context);
-
-            if (hasCredentials)
-                ::FreeCredentialsHandle (&credentials);
-        }
-
-        bool handshake (const juce::String& host, StallClock& stall)
-        {
-            SCHANNEL_CRED settings {};
-            settings.dwVersion = SCHANNEL_CRED_VERSION;
-            settings.dwFlags = SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
-
-            TimeStamp expiry;
-
-            if (::AcquireCredentialsHandleW (nullptr, const_cast<SEC_WCHAR*> (UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr,
-                                             &settings, nullptr, nullptr, &credentials, &expiry) != SEC_E_OK)
-                return false;
-
-            hasCredentials = true;
-            targetName = host;
-
-            if (! negotiate (stall, false))
-                return false;
-
-            if (::QueryContextAttributesW (&context, SECPKG_ATTR_STREAM_SIZES, &sizes) != SEC_E_OK)
-                return false;
-
-            return certificateIsTrusted();
-        }
-
-        bool sendAll (const void* data, size_t size, StallClock& stall)
-        {
-            auto* bytes = static_cast<const char*> (data);
-            std::vector<char> message;
-
-            while (size > 0)
-            {
-                const auto part = juce::jmin<size_t> (size, sizes.cbMaximumMessage);
-                message.resize (sizes.cbHeader + part + sizes.cbTrailer);
-                std::memcpy (message.data() + sizes.cbHeader, bytes, part);
-
-                SecBuffer buffers[4] {
-                    { sizes.cbHeader,  SECBUFFER_STREAM_HEADER,  message.data() },
-                    { (unsigned long) part, SECBUFFER_DATA,      message.data() + sizes.cbHeader },
-                    { sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, message.data() + sizes.cbHeader + part },
-                    { 0,               SECBUFFER_EMPTY,          nullptr }
-                };
-                SecBufferDesc description { SECBUFFER_VERSION, 4, buffers };
-
-                if (::EncryptMessage (&context, 0, &description, 0) != SEC_E_OK)
-                    return false;
-
-                const auto total = (size_t) buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer;
-
-                if (! socket.sendAll (message.data(), total, stall))
-                    return false;
-
-                bytes += part;
-                size -= part;
-            }
-
-            return true;
-        }
-
-        /** As Socket::receive, with the peer's close_notify read as its end. */
-        int receive (void* buffer, int maxBytes, StallClock& stall)
-        {
-            while (plainStart == plain.size())
-            {
-                plain.clear();
-                plainStart = 0;
-
-                if (closed)
-                    return 0;
-
-                if (! decryptSome (stall))
-                    return -1;
-            }
-
-            const auto n = juce::jmin ((size_t) maxBytes, plain.size() - plainStart);
-            std::memcpy (buffer, plain.data() + plainStart, n);
-            plainStart += n;
-            return (int) n;
-        }
-
-    private:
-        bool receiveMore (StallClock& stall)
-        {
-            char chunk[16384];
-            const auto n = socket.receive (chunk, (int) sizeof (chunk), stall);
-            socketClosed = n == 0;
-
-            if (n <= 0)
-                return false;
-
-            incoming.insert (incoming.end(), chunk, chunk + n);
-            return true;
-        }
-
-        bool sendToken (SecBuffer& token, StallClock& stall)
-        {
-            bool sent = true;
-
-            if (token.cbBuffer > 0 && token.pvBuffer != nullptr)
-                sent = socket.sendAll (token.pvBuffer, token.cbBuffer, stall);
-
-            if (token.pvBuffer != nullptr)
-                ::FreeContextBuffer (token.pvBuffer);
-
-            token.pvBuffer = nullptr;
-            return sent;
-        }
-
-        /** The handshake, or a renegotiation the server asked for with what is in `incoming`. */
-        bool negotiate (StallClock& stall, bool renegotiating)
-        {
-            constexpr unsigned long wanted = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY
-                                           | ISC_REQ_EXTENDED_ERROR | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM;
-            auto* target = const_cast<SEC_WCHAR*> (targetName.toWideCharPointer());
-            unsigned long granted = 0;
-            TimeStamp expiry;
-
-            if (! renegotiating)
-            {
-                SecBuffer out { 0, SECBUFFER_TOKEN, nullptr };
-                SecBufferDesc outDescription { SECBUFFER_VERSION, 1, &out };
-
-                const auto status = ::InitializeSecurityContextW (&credentials, nullptr, target, wanted, 0, 0, nullptr, 0,
-                                                                  &context, &outDescription, &granted, &expiry);
-                if (status != SEC_I_CONTINUE_NEEDED)
-                {
-                    if (out.pvBuffer != nullptr)
-                        ::FreeContextBuffer (out.pvBuffer);
-                    return false;
-                }
-
-                hasContext = true;
-
-                if (! sendToken (out, stall))
-                    return false;
-            }
-
-            for (bool first = true;; first = false)
-            {
-                // A renegotiation starts from what the server already sent, even nothing.
-                if (incoming.empty() && ! (renegotiating && first) && ! receiveMore (stall))
-                    return false;
-
-                SecBuffer in[2] {
-                    { (unsigned long) incoming.size(), SECBUFFER_TOKEN, incoming.data() },
-                    { 0, SECBUFFER_EMPTY, nullptr }
-                };
-                SecBuffer out[2] { { 0, SECBUFFER_TOKEN, nullptr }, { 0, SECBUFFER_ALERT, nullptr } };
-                SecBufferDesc inDescription { SECBUFFER_VERSION, 2, in };
-                SecBufferDesc outDescription { SECBUFFER_VERSION, 2, out };
-
-                const auto status = ::InitializeSecurityContextW (&credentials, &context, target, wanted, 0, 0,
-                                                                  &inDescription, 0, nullptr, &outDescription,
-                                                                  &granted, &expiry);
-
-                if (out[1].pvBuffer != nullptr)
-                    ::FreeContextBuffer (out[1].pvBuffer);
-
-                if (status == SEC_E_INCOMPLETE_MESSAGE)
-                {
-                    if (out[0].pvBuffer != nullptr)
-                        ::FreeContextBuffer (out[0].pvBuffer);
-
-                    if (! receiveMore (stall))
-                        return false;
-
-                    continue;
-                }
-
-                if (! sendToken (out[0], stall))
-                    return false;
-
-                if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED && status != SEC_I_INCOMPLETE_CREDENTIALS)
-                    return false;
-
-                // What the server sent after the handshake's messages stays for later.
-                if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer <= incoming.size())
-                    incoming.erase (incoming.begin(), incoming.end() - (std::ptrdiff_t) in[1].cbBuffer);
-                else
-                    incoming.clear();
-
-                if (status == SEC_E_OK)
-                    return true;
-            }
-        }
-
-        bool decryptSome (StallClock& stall)
-        {
-            if (incoming.empty() && ! receiveMore (stall))
-            {
-                // Many servers hang up without a close_notify; between records that is an end.
-                closed = socketClosed;
-                return socketClosed;
-            }
-
-            for (;;)
-            {
-                SecBuffer buffers[4] {
-                    { (unsigned long) incoming.size(), SECBUFFER_DATA, incoming.data() },
-                    { 0, SECBUFFER_EMPTY, nullptr }, { 0, SECBUFFER_EMPTY, nullptr }, { 0, SECBUFFER_EMPTY, nullptr }
-                };
-                SecBufferDesc description { SECBUFFER_VERSION, 4, buffers };
-
-                const auto status = ::DecryptMessage (&context, &description, 0, nullptr);
-
-                if (status == SEC_E_INCOMPLETE_MESSAGE)
-                {
-                    if (! receiveMore (stall))
-                        return false;
-
-                    continue;
-                }
-
-                if (status != SEC_E_OK && status != SEC_I_RENEGOTIATE && status != SEC_I_CONTEXT_EXPIRED)
-                    return false;
-
-                std::vector<char> extra;
-
-                for (auto& b : buffers)
-                {
-                    if (b.BufferType == SECBUFFER_DATA && b.pvBuffer != nullptr)
-                        plain.insert (plain.end(), static_cast<char*> (b.pvBuffer), static_cast<char*> (b.pvBuffer) + b.cbBuffer);
-                    else if (b.BufferType == SECBUFFER_EXTRA && b.pvBuffer != nullptr)
-                        extra.assign (static_cast<char*> (b.pvBuffer), static_cast<char*> (b.pvBuffer) + b.cbBuffer);
-                }
-
-                incoming = std::move (extra);
-
-                if (status == SEC_I_CONTEXT_EXPIRED)
-                    closed = true;
-                else if (status == SEC_I_RENEGOTIATE)
-                    return negotiate (stall, true);
-
-                return true;
-            }
-        }
-
-        bool certificateIsTrusted()
-        {
-            PCCERT_CONTEXT certificate = nullptr;
-
-            if (::QueryContextAttributesW (&context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK
-                 || certificate == nullptr)
-                return false;
-
-            LPSTR serverUsage[] { const_cast<LPSTR> (szOID_PKIX_KP_SERVER_AUTH) };
-            CERT_CHAIN_PARA chainSettings {};
-            chainSettings.cbSize = sizeof (chainSettings);
-            chainSettings.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
-            chainSettings.RequestedUsage.Usage.cUsageIdentifier = 1;
-            chainSettings.RequestedUsage.Usage.rgpszUsageIdentifier = serverUsage;
-
-            PCCERT_CHAIN_CONTEXT chain = nullptr;
-            bool trusted = false;
-
-            if (::CertGetCertificateChain (nullptr, certificate, nullptr, certificate->hCertStore, &chainSettings,
-                                           CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL, nullptr, &chain)
-                 && chain != nullptr)
-            {
-                SSL_EXTRA_CERT_CHAIN_POLICY_PARA sslSettings {};
-                sslSettings.cbSize = sizeof (sslSettings);
-                sslSettings.dwAuthType = AUTHTYPE_SERVER;
-                sslSettings.pwszServerName = const_cast<WCHAR*> (targetName.toWideCharPointer());
-
-                CERT_CHAIN_POLICY_PARA policySettings {};
-                policySettings.cbSize = sizeof (policySettings);
-                policySettings.pvExtraPolicyPara = &sslSettings;
-
-                CERT_CHAIN_POLICY_STATUS status {};
-                status.cbSize = sizeof (status);
-
-                trusted = ::CertVerifyCertificateChainPolicy (CERT_CHAIN_POLICY_SSL, chain, &policySettings, &status)
-                           && status.dwError == 0;
-
-                ::CertFreeCertificateChain (chain);
-            }
-
-            ::CertFreeCertificateContext (certificate);
-            return trusted;
-        }
-
-        Socket& socket;
-        CredHandle credentials {};
-        CtxtHandle context {};
-        bool hasCredentials = false, hasContext = false, closed = false, socketClosed = false;
-        SecPkgContext_StreamSizes sizes {};
-        juce::String targetName;
-        std::vector<char> incoming, plain;
-        size_t plainStart = 0;
-
-        JUCE_DECLARE_NON_COPYABLE (SecureChannel)
-    };
-
-    //==============================================================================
-    /** The parts of an absolute http or https address. */
-    struct Address
-    {
-        static bool parse (const juce::String& text, Address& a)
-        {
-            const auto scheme = text.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
-
-            if (scheme != "http" && scheme != "https")
-                return false;
-
-            a.secure = scheme == "https";
-            const auto rest = text.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("#", false, false);
-            const auto authorityEnd = rest.indexOfAnyOf ("/?");
-            auto authority = authorityEnd < 0 ? rest : rest.substring (0, authorityEnd);
-            a.target = authorityEnd < 0 ? juce::String ("/") : rest.substring (authorityEnd);
-
-            if (a.target.startsWithChar ('?'))
-                a.target = "/" + a.target;
-
-            authority = authority.fromLastOccurrenceOf ("@", false, false);   // no credentials are sent
-            a.port = a.secure ? 443 : 80;
-
-            juce::String portText;
-
-            if (authority.startsWithChar ('['))
-            {
-                a.host = authority.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false);
-                portText = authority.fromFirstOccurrenceOf ("]", false, false).fromFirstOccurrenceOf (":", false, false);
-            }
-            else
-            {
-                a.host = authority.upToFirstOccurrenceOf (":", false, false);
-                portText = authority.fromFirstOccurrenceOf (":", false, false);
-            }
-
-            if (portText.isNotEmpty() && ! QKHttpWireFormat::parsePort (portText, a.port))
-                return false;
-
-            // The Host field as curl writes it: the port only when it is not the scheme's own.
-            const auto bareHost = a.bracketedHost();
-            a.authority = a.port == (a.secure ? 443 : 80) ? bareHost : bareHost + ":" + juce::String (a.port);
-
-            return a.host.isNotEmpty();
-        }
-
-        juce::String bracketedHost() const   { return host.containsChar (':') ? "[" + host + "]" : host; }
-
-        /** The whole address, as a request through a proxy names it. */
-        juce::String absolute() const        { return juce::String (secure ? "https://" : "http://") + authority + target; }
-
-        /** Where a redirect's Location leads, seen from this address. */
-        juce::String resolve (const juce::String& location) const
-        {
-            const auto scheme = juce::String (secure ? "https" : "http");
-
-            if (location.upToFirstOccurrenceOf (":", false, false).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-")
-                 && location.contains ("://"))
-                return location;
-
-            if (location.startsWith ("//"))
-                return scheme + ":" + location;
-
-            const auto origin = scheme + "://" + authority;
-
-            if (location.startsWithChar ('/'))
-                return origin + location;
-
-            const auto path = target.upToFirstOccurrenceOf ("?", false, false);
-
-            if (location.startsWithChar ('?'))
-                return origin + path + location;
-
-            return origin + path.upToLastOccurrenceOf ("/", true, false) + location;
-        }
-
-        bool secure = false;
-        juce::String host, authority, target;
-        int port = 80;
-    };
-}
-
-//==============================================================================
-namespace
-{
-    juce::String takeText (LPWSTR text)
-    {
-        const juce::String copy (text != nullptr ? text : L"");
+        std::wstring copy (text != nullptr ? text : L"");
 
         if (text != nullptr)
             ::GlobalFree (text);
@@ -775,466 +61,826 @@ namespace
         return copy;
     }
 
-    /** The current user's proxy settings, which WinINet used as its preconfigured proxy: the
-        manual proxy list and its bypass list, read afresh each time a connection opens (a
-        local read of the registry, which never waits on the network).
-
-        Automatic configuration (detecting the network's proxy script, or a script at a given
-        address) is not honoured: finding, fetching and running the script is WinHTTP's
-        WinHttpGetProxyForUrl, a call that waits on the network and that nothing can stop (and
-        under Wine no WinHTTP call ends before its own time-out, see above), while the transfer
-        must be cancellable in every stage. So with automatic configuration on, the manual proxy
-        is used when one is set too, and otherwise the request goes direct. */
-    QKHttpProxyRules readSystemProxyRules()
+    /** The current user's proxy settings, as Internet Settings keep them. */
+    struct UserProxySettings
     {
-        WINHTTP_CURRENT_USER_IE_PROXY_CONFIG settings {};
+        bool autoDetect = false;
+        std::wstring scriptAddress, proxy, bypass;
 
-        if (! ::WinHttpGetIEProxyConfigForCurrentUser (&settings))
+        static UserProxySettings read()
+        {
+            UserProxySettings s;
+            WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config {};
+
+            if (::WinHttpGetIEProxyConfigForCurrentUser (&config))
+            {
+                s.autoDetect = config.fAutoDetect != FALSE;
+                s.scriptAddress = takeGlobalText (config.lpszAutoConfigUrl);
+                s.proxy = takeGlobalText (config.lpszProxy);
+                s.bypass = takeGlobalText (config.lpszProxyBypass);
+            }
+
+            return s;
+        }
+    };
+
+    /** Where one request goes: direct, or to the proxies named (WinHTTP's list and bypass). */
+    struct ProxyChoice
+    {
+        DWORD accessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
+        std::wstring proxy, bypass;
+    };
+
+    /** The proxy the user's settings give for this address: automatic configuration first (the
+        script at its address, or the one detection finds), as the system runs it; the manual
+        proxy when there is none or it fails; else direct. Waits on the network; nothing stops it
+        but its own time-outs (the session's). */
+    ProxyChoice chooseProxy (const UserProxySettings& settings, HINTERNET discovery, const std::wstring& address)
+    {
+        if (discovery != nullptr && (settings.autoDetect || ! settings.scriptAddress.empty()))
+        {
+            WINHTTP_AUTOPROXY_OPTIONS options {};
+
+            if (settings.autoDetect)
+            {
+                options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+                options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+            }
+
+            if (! settings.scriptAddress.empty())
+            {
+                options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+                options.lpszAutoConfigUrl = settings.scriptAddress.c_str();
+            }
+
+            WINHTTP_PROXY_INFO info {};
+            auto found = ::WinHttpGetProxyForUrl (discovery, address.c_str(), &options, &info);
+
+            // A script server that wants a login gets the user's own, only when it asks.
+            if (! found && ::GetLastError() == ERROR_WINHTTP_LOGIN_FAILURE)
+            {
+                options.fAutoLogonIfChallenged = TRUE;
+                found = ::WinHttpGetProxyForUrl (discovery, address.c_str(), &options, &info);
+            }
+
+            if (found)
+            {
+                ProxyChoice choice;
+                choice.proxy = takeGlobalText (info.lpszProxy);
+                choice.bypass = takeGlobalText (info.lpszProxyBypass);
+                choice.accessType = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && ! choice.proxy.empty()
+                                        ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY;
+                return choice;
+            }
+        }
+
+        ProxyChoice choice;
+
+        if (! settings.proxy.empty())
+        {
+            choice.accessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+            choice.proxy = settings.proxy;
+            choice.bypass = settings.bypass;
+        }
+
+        return choice;
+    }
+
+    /** The parts of an address WinHTTP needs; false for anything but http and https. */
+    struct Target
+    {
+        bool secure = false;
+        std::wstring host, pathAndQuery;
+        INTERNET_PORT port = 0;
+
+        static bool parse (const std::wstring& address, Target& t)
+        {
+            URL_COMPONENTS parts {};
+            parts.dwStructSize = sizeof (parts);
+            parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = (DWORD) -1;
+
+            if (! ::WinHttpCrackUrl (address.c_str(), (DWORD) address.size(), 0, &parts))
+                return false;
+
+            if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
+                return false;
+
+            t.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+            t.host.assign (parts.lpszHostName, parts.dwHostNameLength);
+            t.port = parts.nPort;
+            t.pathAndQuery.assign (parts.lpszUrlPath, parts.dwUrlPathLength);
+            t.pathAndQuery.append (parts.lpszExtraInfo, parts.dwExtraInfoLength);
+
+            // The anchor stays here.
+            t.pathAndQuery = t.pathAndQuery.substr (0, t.pathAndQuery.find (L'#'));
+
+            if (t.pathAndQuery.empty() || t.pathAndQuery[0] != L'/')
+                t.pathAndQuery.insert (0, L"/");
+
+            return ! t.host.empty();
+        }
+    };
+
+    /** Where a redirect leads, seen from the address that answered with it. */
+    std::wstring resolveLocation (const std::wstring& base, const std::wstring& location)
+    {
+        std::vector<wchar_t> combined (8192);
+        DWORD length = (DWORD) combined.size();
+
+        if (FAILED (::UrlCombineW (base.c_str(), location.c_str(), combined.data(), &length, URL_DONT_SIMPLIFY)))
             return {};
 
-        const auto proxyList = takeText (settings.lpszProxy);
-        const auto bypassList = takeText (settings.lpszProxyBypass);
-        takeText (settings.lpszAutoConfigUrl);
-
-        return QKHttpProxyRules (proxyList, bypassList);
+        return std::wstring (combined.data(), length);
     }
+
+    /** The server's certificate, after the handshake: its chain must lead to a root the system
+        trusts with no error in the chain's own trust status (a partial chain, a certificate out
+        of its time, a revoked one; unknown revocation is WinHTTP's to judge), and the SSL policy
+        must accept it for the host name. This is besides WinHTTP's own check, which some
+        platforms' policy call passes for a chain that ends at a certificate in no store. */
+    bool serverCertificateIsTrusted (HINTERNET request, const std::wstring& host, DWORD timeoutMs)
+    {
+        PCCERT_CONTEXT certificate = nullptr;
+        DWORD size = sizeof (certificate);
+
+        if (! ::WinHttpQueryOption (request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &certificate, &size)
+             || certificate == nullptr)
+            return false;
+
+        LPSTR serverUsage[] { const_cast<LPSTR> (szOID_PKIX_KP_SERVER_AUTH) };
+        CERT_CHAIN_PARA chainSettings {};
+        chainSettings.cbSize = sizeof (chainSettings);
+        chainSettings.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
+        chainSettings.RequestedUsage.Usage.cUsageIdentifier = 1;
+        chainSettings.RequestedUsage.Usage.rgpszUsageIdentifier = serverUsage;
+        chainSettings.dwUrlRetrievalTimeout = timeoutMs;   // fetching revocation lists
+
+        PCCERT_CHAIN_CONTEXT chain = nullptr;
+        bool trusted = false;
+
+        if (::CertGetCertificateChain (nullptr, certificate, nullptr, certificate->hCertStore, &chainSettings,
+                                       CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, &chain)
+             && chain != nullptr)
+        {
+            const DWORD errors = chain->TrustStatus.dwErrorStatus
+                                  & ~(DWORD) (CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION);
+
+            SSL_EXTRA_CERT_CHAIN_POLICY_PARA sslSettings {};
+            sslSettings.cbSize = sizeof (sslSettings);
+            sslSettings.dwAuthType = AUTHTYPE_SERVER;
+            sslSettings.pwszServerName = const_cast<WCHAR*> (host.c_str());
+
+            CERT_CHAIN_POLICY_PARA policySettings {};
+            policySettings.cbSize = sizeof (policySettings);
+            policySettings.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS;
+            policySettings.pvExtraPolicyPara = &sslSettings;
+
+            CERT_CHAIN_POLICY_STATUS status {};
+            status.cbSize = sizeof (status);
+
+            trusted = errors == 0
+                       && ::CertVerifyCertificateChainPolicy (CERT_CHAIN_POLICY_SSL, chain, &policySettings, &status)
+                       && status.dwError == 0;
+
+            ::CertFreeCertificateChain (chain);
+        }
+
+        ::CertFreeCertificateContext (certificate);
+        return trusted;
+    }
+
+    //==============================================================================
+    /** One exchange, shared by the reading side and the worker (and WinHTTP's status callbacks,
+        through the worker's share): counted references, released by whoever is last. */
+    class Exchange
+    {
+    public:
+        Exchange (const QKHttpWireFormat::Outgoing& outgoing, int timeoutMs)
+            : address (outgoing.address.toWideCharPointer()),
+              method (outgoing.post ? L"POST" : L"GET"),
+              body (static_cast<const char*> (outgoing.body.getData()), outgoing.body.getSize()),
+              timeout ((DWORD) juce::jmax (1, timeoutMs))
+        {
+            // WinHTTP writes the body's length itself, from the total given when sending.
+            for (const auto& field : outgoing.headerFields)
+                if (! field.startsWithIgnoreCase ("Content-length:"))
+                    headers += std::wstring (field.toWideCharPointer()) + L"\r\n";
+
+            ::InitializeCriticalSection (&lock);
+        }
+
+        ~Exchange()
+        {
+            for (auto* e : { cancelEvent, changedEvent, roomEvent, completionEvent, closingEvent })
+                if (e != nullptr)
+                    ::CloseHandle (e);
+
+            ::DeleteCriticalSection (&lock);
+        }
+
+        bool ready() const
+        {
+            return cancelEvent != nullptr && changedEvent != nullptr && roomEvent != nullptr
+                    && completionEvent != nullptr && closingEvent != nullptr;
+        }
+
+        void retain()   { ::InterlockedIncrement (&references); }
+
+        void release()
+        {
+            if (::InterlockedDecrement (&references) == 0)
+                delete this;
+        }
+
+        /** Starts the worker; false when no thread could be made. */
+        bool start()
+        {
+            HMODULE self = nullptr;
+
+            if (! ::GetModuleHandleExW (GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                        reinterpret_cast<LPCWSTR> (&Exchange::workerMain), &self))
+                return false;
+
+            module = self;
+            retain();
+
+            const auto thread = ::CreateThread (nullptr, 0, &Exchange::workerMain, this, 0, nullptr);
+
+            if (thread == nullptr)
+            {
+                release();
+                ::FreeLibrary (self);
+                return false;
+            }
+
+            ::CloseHandle (thread);
+            return true;
+        }
+
+        void cancel()   { ::SetEvent (cancelEvent); }
+
+        //==============================================================================
+        // What the worker publishes, guarded by `lock`.
+        struct Published
+        {
+            bool headReady = false, failed = false, bodyEnded = false;
+            int statusCode = 0;
+            std::wstring rawHeaders;
+        };
+
+        enum class Wait { ready, cancelled, timedOut };
+
+        /** The reading side: waits until the head is there or the exchange failed. */
+        Wait waitForHead (Published& result)
+        {
+            for (;;)
+            {
+                {
+                    Guard guard (lock);
+
+                    if (published.headReady || published.failed)
+                    {
+                        result = published;
+                        return Wait::ready;
+                    }
+                }
+
+                if (waitForEither (changedEvent, INFINITE) != Wait::ready)
+                    return Wait::cancelled;
+            }
+        }
+
+        /** The reading side: some bytes of the body, 0 at its end, -1 on failure or cancel. */
+        int readBody (void* buffer, int maxBytes)
+        {
+            for (;;)
+            {
+                {
+                    Guard guard (lock);
+
+                    if (dataStart < data.size())
+                    {
+                        const auto n = juce::jmin ((size_t) maxBytes, data.size() - dataStart);
+                        std::memcpy (buffer, data.data() + dataStart, n);
+                        dataStart += n;
+
+                        if (dataStart == data.size())
+                            data.clear(), dataStart = 0;
+
+                        ::SetEvent (roomEvent);
+                        return (int) n;
+                    }
+
+                    if (published.failed)
+                        return -1;
+
+                    if (published.bodyEnded)
+                        return 0;
+                }
+
+                if (waitForEither (changedEvent, INFINITE) != Wait::ready)
+                    return -1;
+            }
+        }
+
+    private:
+        struct Guard
+        {
+            explicit Guard (CRITICAL_SECTION& s) : section (s)  { ::EnterCriticalSection (&section); }
+            ~Guard()                                            { ::LeaveCriticalSection (&section); }
+            CRITICAL_SECTION& section;
+        };
+
+        /** Waits for the event or the cancel event, at most the time given. */
+        Wait waitForEither (HANDLE event, DWORD timeoutMs)
+        {
+            const HANDLE events[] { cancelEvent, event };
+
+            switch (::WaitForMultipleObjects (2, events, FALSE, timeoutMs))
+            {
+                case WAIT_OBJECT_0 + 1: return Wait::ready;
+                case WAIT_TIMEOUT:      return Wait::timedOut;
+                default:                return Wait::cancelled;   // a wait that fails must not spin
+            }
+        }
+
+        //==============================================================================
+        // The worker's side.
+        static DWORD WINAPI workerMain (void* parameter)
+        {
+            auto* exchange = static_cast<Exchange*> (parameter);
+            const auto self = exchange->module;
+
+            exchange->run();
+            exchange->release();
+
+            // Nothing of ours runs after this: the module may go with our reference.
+            ::FreeLibraryAndExitThread (self, 0);
+            return 0;
+        }
+
+        static void CALLBACK onStatus (HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD infoLength)
+        {
+            auto* exchange = reinterpret_cast<Exchange*> (context);
+
+            if (exchange == nullptr)
+                return;
+
+            if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING)
+            {
+                ::InterlockedDecrement (&exchange->openRequests);
+                ::SetEvent (exchange->closingEvent);
+                return;
+            }
+
+            DWORD value = infoLength;
+
+            if (status == WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE && info != nullptr)
+                value = *static_cast<DWORD*> (info);
+            else if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR && info != nullptr)
+                value = static_cast<WINHTTP_ASYNC_RESULT*> (info)->dwError;
+
+            switch (status)
+            {
+                case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+                case WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE:
+                case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+                case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
+                case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+                case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+                {
+                    {
+                        Guard guard (exchange->lock);
+                        exchange->completedStatus = status;
+                        exchange->completedValue = value;
+                    }
+
+                    ::SetEvent (exchange->completionEvent);
+                    return;
+                }
+
+                default:
+                    return;
+            }
+        }
+
+        /** The worker: waits for the asynchronous call in progress to end with `expected`. */
+        bool awaitCompletion (DWORD expected, DWORD& value)
+        {
+            const auto deadline = ::GetTickCount64() + timeout;
+
+            for (;;)
+            {
+                const auto now = ::GetTickCount64();
+
+                if (now >= deadline || waitForEither (completionEvent, (DWORD) (deadline - now)) != Wait::ready)
+                    return false;
+
+                DWORD status = 0;
+
+                {
+                    Guard guard (lock);
+                    status = completedStatus;
+                    value = completedValue;
+                    completedStatus = 0;
+                }
+
+                if (status == expected)
+                    return true;
+
+                if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR)
+                    return false;
+            }
+        }
+
+        bool cancelled() const   { return ::WaitForSingleObject (cancelEvent, 0) == WAIT_OBJECT_0; }
+
+        void publish (const std::function<void (Published&)>& change)
+        {
+            {
+                Guard guard (lock);
+                change (published);
+            }
+
+            ::SetEvent (changedEvent);
+        }
+
+        HINTERNET openSession (const ProxyChoice& proxy, bool async)
+        {
+            const auto session = ::WinHttpOpen (userAgent, proxy.accessType,
+                                                proxy.accessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY ? proxy.proxy.c_str() : WINHTTP_NO_PROXY_NAME,
+                                                proxy.accessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && ! proxy.bypass.empty()
+                                                    ? proxy.bypass.c_str() : WINHTTP_NO_PROXY_BYPASS,
+                                                async ? WINHTTP_FLAG_ASYNC : 0);
+
+            if (session == nullptr)
+                return nullptr;
+
+            // The time-out bounds each stage of connecting and each wait for data.
+            ::WinHttpSetTimeouts (session, (int) timeout, (int) timeout, (int) timeout, (int) timeout);
+
+            DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+
+            // A system without TLS 1.3 refuses the pair; 1.2 alone then.
+            if (! ::WinHttpSetOption (session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof (protocols)))
+            {
+                protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+
+                if (! ::WinHttpSetOption (session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof (protocols)))
+                {
+                    ::WinHttpCloseHandle (session);
+                    return nullptr;
+                }
+            }
+
+            DWORD headBytes = maxHeadBytes, drainBytes = maxDrainBytes;
+            ::WinHttpSetOption (session, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &headBytes, sizeof (headBytes));
+            ::WinHttpSetOption (session, WINHTTP_OPTION_MAX_RESPONSE_DRAIN_SIZE, &drainBytes, sizeof (drainBytes));
+            return session;
+        }
+
+        /** A request handle whose callbacks reach this exchange; counted until WinHTTP says it
+            is closing. */
+        HINTERNET openRequest (HINTERNET connection, const Target& target)
+        {
+            LPCWSTR acceptTypes[] { L"*/*", nullptr };
+            auto request = ::WinHttpOpenRequest (connection, method.c_str(), target.pathAndQuery.c_str(), nullptr,
+                                                 WINHTTP_NO_REFERER, acceptTypes,
+                                                 WINHTTP_FLAG_ESCAPE_DISABLE | (target.secure ? WINHTTP_FLAG_SECURE : 0));
+            if (request == nullptr)
+                return nullptr;
+
+            auto context = reinterpret_cast<DWORD_PTR> (this);
+
+            if (! ::WinHttpSetOption (request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof (context))
+                 || ::WinHttpSetStatusCallback (request, &Exchange::onStatus,
+                                                WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0)
+                        == WINHTTP_INVALID_STATUS_CALLBACK)
+            {
+                ::WinHttpCloseHandle (request);   // no callback was set, so none will come
+                return nullptr;
+            }
+
+            ::InterlockedIncrement (&openRequests);
+
+            // Redirects are ours to check (and to repeat the request as it was); the head is
+            // bounded; the certificate's revocation is checked.
+            DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER, noRedirects = WINHTTP_DISABLE_REDIRECTS;
+            ::WinHttpSetOption (request, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof (never));
+            ::WinHttpSetOption (request, WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects, sizeof (noRedirects));
+
+            DWORD headBytes = maxHeadBytes;
+            ::WinHttpSetOption (request, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &headBytes, sizeof (headBytes));
+
+            if (target.secure)
+            {
+                DWORD revocation = WINHTTP_ENABLE_SSL_REVOCATION;
+                ::WinHttpSetOption (request, WINHTTP_OPTION_ENABLE_FEATURE, &revocation, sizeof (revocation));
+            }
+
+            return request;
+        }
+
+        /** Sends the request and waits for its final head: connecting (through the proxy, the
+            handshake), the server's certificate checked before the body goes out, and a proxy
+            that asks for a login answered with the user's own credentials where it takes them.
+            The status code, or 0 when there is no usable reply. */
+        int exchangeOnce (HINTERNET request, const Target& target)
+        {
+            for (int logins = 0;; ++logins)
+            {
+                DWORD value = 0;
+
+                if (! ::WinHttpSendRequest (request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                                            headers.empty() ? 0 : (DWORD) -1L, WINHTTP_NO_REQUEST_DATA, 0,
+                                            (DWORD) body.size(), reinterpret_cast<DWORD_PTR> (this))
+                     || ! awaitCompletion (WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, value))
+                    return 0;
+
+                // Only the head has gone out: nothing of the request's data reaches a server whose
+                // certificate the system does not vouch for.
+                if (target.secure && ! serverCertificateIsTrusted (request, target.host, timeout))
+                    return 0;
+
+                if (! body.empty())
+                {
+                    bodyBuffer.assign (body.begin(), body.end());
+                    DWORD written = 0;
+
+                    if (! ::WinHttpWriteData (request, bodyBuffer.data(), (DWORD) bodyBuffer.size(), nullptr)
+                         || ! awaitCompletion (WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, written))
+                        return 0;
+                }
+
+                if (! ::WinHttpReceiveResponse (request, nullptr)
+                     || ! awaitCompletion (WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, value))
+                    return 0;
+
+                DWORD status = 0, size = sizeof (status);
+
+                if (! ::WinHttpQueryHeaders (request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+                    return 0;
+
+                if (status != HTTP_STATUS_PROXY_AUTH_REQ)
+                    return (int) status;
+
+                // The proxy's refusal is not the server's reply.
+                if (logins == maxProxyLogins || ! useOwnLoginForProxy (request))
+                    return 0;
+            }
+        }
+
+        /** Integrated login (Negotiate or NTLM, with the signed-in user's credentials) when the
+            proxy offers it; a proxy that wants a name and password gets none. */
+        static bool useOwnLoginForProxy (HINTERNET request)
+        {
+            DWORD supported = 0, first = 0, target = 0;
+
+            if (! ::WinHttpQueryAuthSchemes (request, &supported, &first, &target) || target != WINHTTP_AUTH_TARGET_PROXY)
+                return false;
+
+            const DWORD scheme = (supported & WINHTTP_AUTH_SCHEME_NEGOTIATE) != 0 ? WINHTTP_AUTH_SCHEME_NEGOTIATE
+                               : (supported & WINHTTP_AUTH_SCHEME_NTLM) != 0      ? WINHTTP_AUTH_SCHEME_NTLM
+                                                                                  : 0;
+            if (scheme == 0)
+                return false;
+
+            DWORD policy = WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW;
+            ::WinHttpSetOption (request, WINHTTP_OPTION_AUTOLOGON_POLICY, &policy, sizeof (policy));
+            return ::WinHttpSetCredentials (request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr) != FALSE;
+        }
+
+        static std::wstring queryText (HINTERNET request, DWORD info)
+        {
+            DWORD size = 0;
+            ::WinHttpQueryHeaders (request, info, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                                   WINHTTP_NO_HEADER_INDEX);
+
+            if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0 || size > maxHeadBytes * 2 + 2)
+                return {};
+
+            std::vector<wchar_t> text (size / sizeof (wchar_t) + 1);
+
+            if (! ::WinHttpQueryHeaders (request, info, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
+                                         WINHTTP_NO_HEADER_INDEX))
+                return {};
+
+            return std::wstring (text.data(), size / sizeof (wchar_t));
+        }
+
+        /** Reads the body into the shared buffer, keeping at most readAheadBytes for the reader. */
+        bool streamBody (HINTERNET request)
+        {
+            readBuffer.resize (readChunkBytes);
+
+            for (;;)
+            {
+                for (;;)
+                {
+                    {
+                        Guard guard (lock);
+
+                        if (data.size() - dataStart < readAheadBytes)
+                            break;
+                    }
+
+                    if (waitForEither (roomEvent, INFINITE) != Wait::ready)
+                        return false;
+                }
+
+                DWORD numRead = 0;
+
+                if (! ::WinHttpReadData (request, readBuffer.data(), readChunkBytes, nullptr)
+                     || ! awaitCompletion (WINHTTP_CALLBACK_STATUS_READ_COMPLETE, numRead))
+                    return false;
+
+                if (numRead == 0)
+                    return true;
+
+                {
+                    Guard guard (lock);
+                    data.insert (data.end(), readBuffer.begin(), readBuffer.begin() + (std::ptrdiff_t) numRead);
+                }
+
+                ::SetEvent (changedEvent);
+            }
+        }
+
+        void closeHandle (HINTERNET& handle)
+        {
+            if (handle != nullptr)
+                ::WinHttpCloseHandle (handle);
+
+            handle = nullptr;
+        }
+
+        void run()
+        {
+            const auto settings = UserProxySettings::read();
+            HINTERNET discovery = nullptr, session = nullptr, connection = nullptr, request = nullptr;
+
+            if (settings.autoDetect || ! settings.scriptAddress.empty())
+                discovery = openSession ({}, false);
+
+            auto current = address;
+            bool succeeded = false;
+
+            for (int hop = 0; hop <= maxRedirects && ! cancelled(); ++hop)
+            {
+                Target target;
+
+                if (! Target::parse (current, target))
+                    break;
+
+                const auto proxy = chooseProxy (settings, discovery, current);
+
+                if (cancelled() || (session = openSession (proxy, true)) == nullptr
+                     || (connection = ::WinHttpConnect (session, target.host.c_str(), target.port, 0)) == nullptr
+                     || (request = openRequest (connection, target)) == nullptr)
+                    break;
+
+                const int status = exchangeOnce (request, target);
+
+                if (status == 0)
+                    break;
+
+                const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+                const auto location = redirect ? queryText (request, WINHTTP_QUERY_LOCATION) : std::wstring();
+
+                if (location.empty())
+                {
+                    const auto rawHeaders = queryText (request, WINHTTP_QUERY_RAW_HEADERS_CRLF);
+
+                    publish ([&] (Published& p) { p.statusCode = status; p.rawHeaders = rawHeaders; p.headReady = true; });
+                    succeeded = streamBody (request);
+                    break;
+                }
+
+                // Each redirect repeats the request as it was; it may lead only to http or https,
+                // and never from https to http.
+                const auto next = resolveLocation (current, location);
+                Target nextTarget;
+
+                if (hop == maxRedirects || ! Target::parse (next, nextTarget) || (target.secure && ! nextTarget.secure))
+                    break;
+
+                current = next;
+                closeHandle (request);
+                closeHandle (connection);
+                closeHandle (session);
+            }
+
+            publish ([succeeded] (Published& p) { if (succeeded) p.bodyEnded = true; else p.failed = true; });
+
+            closeHandle (request);
+            closeHandle (connection);
+            closeHandle (session);
+            closeHandle (discovery);
+
+            // No callback may come once we are gone: WinHTTP says so with each request's last one.
+            while (::InterlockedCompareExchange (&openRequests, 0, 0) > 0)
+                ::WaitForSingleObject (closingEvent, INFINITE);
+
+            // Lets the last callback leave its few instructions of this module.
+            ::Sleep (20);
+        }
+
+        const std::wstring address, method;
+        const std::string body;
+        std::wstring headers;
+        const DWORD timeout;
+
+        volatile LONG references = 1, openRequests = 0;
+        HMODULE module = nullptr;
+
+        const HANDLE cancelEvent     = ::CreateEventW (nullptr, TRUE,  FALSE, nullptr);  // the reader gave up
+        const HANDLE changedEvent    = ::CreateEventW (nullptr, FALSE, FALSE, nullptr);  // published something
+        const HANDLE roomEvent       = ::CreateEventW (nullptr, FALSE, FALSE, nullptr);  // the reader took data
+        const HANDLE completionEvent = ::CreateEventW (nullptr, FALSE, FALSE, nullptr);  // a call completed
+        const HANDLE closingEvent    = ::CreateEventW (nullptr, FALSE, FALSE, nullptr);  // a request closed
+
+        CRITICAL_SECTION lock;
+        Published published;
+        std::vector<char> data;
+        size_t dataStart = 0;
+        DWORD completedStatus = 0, completedValue = 0;
+
+        // The worker's (and WinHTTP's, while a call is in progress).
+        std::vector<char> bodyBuffer, readBuffer;
+    };
 }
 
 //==============================================================================
 struct QKHttpConnection::Native
 {
     Native (const QKHttpRequest& request, int timeoutMs)
-        : outgoing (QKHttpWireFormat::describe (request)),
-          cancelEvent (::CreateEventW (nullptr, TRUE, FALSE, nullptr)),
-          stall (timeoutMs)
+        : exchange (new Exchange (QKHttpWireFormat::describe (request), timeoutMs))
     {
-        WSADATA data;
-        winsockStarted = ::WSAStartup (MAKEWORD (2, 2), &data) == 0;
     }
 
     ~Native()
     {
-        closeChannel();
-
-        if (cancelEvent != nullptr)
-            ::CloseHandle (cancelEvent);
-
-        if (winsockStarted)
-            ::WSACleanup();
+        exchange->cancel();
+        exchange->release();
     }
 
     bool open()
     {
-        if (cancelEvent == nullptr || ! winsockStarted || cancelled.load())
+        if (! exchange->ready() || cancelled || ! exchange->start())
             return fail();
 
-        proxyRules = readSystemProxyRules();
+        Exchange::Published head;
 
-        auto address = outgoing.address;
-        const auto method = juce::String (outgoing.post ? "POST" : "GET");
+        if (exchange->waitForHead (head) != Exchange::Wait::ready)
+            return fail();
 
-        for (int redirects = 0;; ++redirects)
-        {
-            Address target;
+        statusCode = head.statusCode;
 
-            if (! Address::parse (address, target) || ! exchange (target, method))
-                return fail();
+        if (head.failed)
+            return fail();
 
-            const auto location = fields["Location"];
-            const bool redirected = (statusCode == 301 || statusCode == 302 || statusCode == 303
-                                      || statusCode == 307 || statusCode == 308)
-                                    && location.isNotEmpty();
+        auto lines = juce::StringArray::fromLines (juce::String (head.rawHeaders.c_str()));
+        lines.remove (0);   // the status line
+        lines.removeEmptyStrings();
+        fields = QKHttpWireFormat::parseHeaderLines (lines);
 
-            if (! redirected)
-                return true;
+        const auto lengthText = fields["Content-Length"].trim();
 
-            if (redirects == maxRedirects)
-                return fail();
+        if (! fields["Transfer-Encoding"].containsIgnoreCase ("chunked") && lengthText.isNotEmpty()
+             && lengthText.containsOnly ("0123456789") && lengthText.length() <= 18)
+            totalLength = lengthText.getLargeIntValue();
 
-            // Each redirect repeats the request as it was, its POST body and fields included.
-            address = target.resolve (location.trim());
-            closeChannel();
-        }
+        return true;
     }
 
     int read (void* buffer, int maxBytes)
     {
-        if (failed || bodyComplete || cancelled.load() || maxBytes <= 0)
+        if (failed || cancelled || maxBytes <= 0)
             return 0;
 
-        if (chunked)
-            return readChunked (buffer, maxBytes);
-
-        auto wanted = (juce::int64) maxBytes;
-
-        if (bodyLength >= 0)
-            wanted = juce::jmin (wanted, bodyLength - bodyRead);
-
-        const auto n = readRaw (buffer, (int) wanted);
+        const auto n = exchange->readBody (buffer, maxBytes);
 
         if (n < 0)
             return fail(), 0;
 
-        if (n == 0)
-        {
-            // The peer closed: the end of a body without a length, too early for one with.
-            bodyComplete = true;
-            failed = bodyLength >= 0 && bodyRead < bodyLength;
-            return 0;
-        }
-
-        bodyRead += n;
-        bodyComplete = bodyLength >= 0 && bodyRead >= bodyLength;
         return n;
-    }
-
-    bool hasFailed() const   { return failed || cancelled.load(); }
-
-    void cancel()
-    {
-        cancelled = true;
-
-        if (cancelEvent != nullptr)
-            ::SetEvent (cancelEvent);
-    }
-
-    //==============================================================================
-    /** One request and its reply's head over a connection of its own. */
-    bool exchange (const Address& target, const juce::String& method)
-    {
-        clearReply();
-
-        const auto proxy = proxyRules.findProxy (target.secure, target.host, target.port);
-
-        socket = std::make_unique<Socket> (cancelEvent);
-        const auto connectDeadline = now() + stall.timeout;
-
-        // Through a proxy, only the proxy's name is looked up here: the proxy finds the server.
-        if (! socket->connect (proxy.has_value() ? proxy->host : target.host,
-                               proxy.has_value() ? proxy->port : target.port, connectDeadline))
-            return false;
-
-        stall.restart();
-
-        if (target.secure)
-        {
-            // Opening the tunnel and the handshake both belong to connecting.
-            auto handshakeClock = StallClock::until (connectDeadline);
-
-            if (proxy.has_value() && ! openTunnel (target, handshakeClock))
-                return false;
-
-            secure = std::make_unique<SecureChannel> (*socket);
-
-            if (! secure->handshake (target.host, handshakeClock))
-                return false;
-
-            stall.restart();
-        }
-
-        // A proxy is asked for the whole address; a tunnel leads to the server itself.
-        const auto requestTarget = proxy.has_value() && ! target.secure ? target.absolute() : target.target;
-
-        juce::String head;
-        head << method << " " << requestTarget << " HTTP/1.1\r\n"
-             << "Host: " << target.authority << "\r\n"
-             << "User-Agent: " << userAgent << "\r\n"
-             << "Accept: */*\r\n";
-
-        for (const auto& field : outgoing.headerFields)
-            head << field << "\r\n";
-
-        head << "\r\n";
-
-        const auto headBytes = head.toStdString();
-
-        if (! sendAll (headBytes.data(), headBytes.size()))
-            return false;
-
-        if (! outgoing.body.isEmpty() && ! sendAll (outgoing.body.getData(), outgoing.body.getSize()))
-            return false;
-
-        return readHead();
-    }
-
-    /** Asks the proxy for a tunnel to the server, over which TLS then runs end to end: the
-        handshake names the server and its certificate is checked for it, as without a proxy.
-        Only a 2xx answer opens the tunnel; anything else is a failed connection, and what the
-        proxy said is not taken for the server's reply. */
-    bool openTunnel (const Address& target, StallClock& clock)
-    {
-        const auto hostAndPort = target.bracketedHost() + ":" + juce::String (target.port);
-
-        juce::String head;
-        head << "CONNECT " << hostAndPort << " HTTP/1.1\r\n"
-             << "Host: " << hostAndPort << "\r\n"
-             << "User-Agent: " << userAgent << "\r\n"
-             << "\r\n";
-
-        const auto headBytes = head.toStdString();
-
-        // The server speaks only after our handshake: bytes after the proxy's answer are not its.
-        const bool opened = socket->sendAll (headBytes.data(), headBytes.size(), clock)
-                             && readReplyHead (clock)
-                             && statusCode >= 200 && statusCode < 300
-                             && bufferedStart == buffered.size();
-
-        clearReply();
-        return opened;
-    }
-
-    /** Forgets the last reply's head and whatever of it was read ahead. */
-    void clearReply()
-    {
-        statusCode = 0;
-        headerLines.clear();
-        fields.clear();
-        buffered.clear();
-        bufferedStart = 0;
-    }
-
-    /** Reads the status line and header fields of the final reply (interim 1xx ones are
-        skipped) and learns how its body ends. */
-    bool readHead()
-    {
-        if (! readReplyHead (stall))
-            return false;
-
-        fields = QKHttpWireFormat::parseHeaderLines (headerLines);
-        chunked = fields["Transfer-Encoding"].toLowerCase().contains ("chunked");
-        bodyLength = -1;
-        bodyRead = 0;
-        bodyComplete = statusCode == 204 || statusCode == 304;
-
-        if (! chunked && fields.containsKey ("Content-Length"))
-        {
-            const auto text = fields["Content-Length"].trim();
-
-            if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 18)
-                return false;
-
-            bodyLength = text.getLargeIntValue();
-            bodyComplete = bodyComplete || bodyLength == 0;
-        }
-
-        if (bodyComplete)
-            bodyLength = juce::jmax<juce::int64> (bodyLength, 0), bodyRead = bodyLength;
-
-        return true;
-    }
-
-    /** The status line and header fields of a final reply, interim 1xx ones skipped. */
-    bool readReplyHead (StallClock& clock)
-    {
-        for (;;)
-        {
-            std::string head;
-
-            for (;;)
-            {
-                const auto end = std::search (buffered.begin() + (std::ptrdiff_t) bufferedStart, buffered.end(),
-                                              crlfcrlf, crlfcrlf + 4);
-
-                if (end != buffered.end())
-                {
-                    head.assign (buffered.begin() + (std::ptrdiff_t) bufferedStart, end);
-                    bufferedStart = (size_t) (end - buffered.begin()) + 4;
-                    break;
-                }
-
-                if (buffered.size() - bufferedStart > maxHeadBytes || ! fill (clock))
-                    return false;
-            }
-
-            auto lines = juce::StringArray::fromLines (juce::String::fromUTF8 (head.data(), (int) head.size()));
-            const auto statusLine = lines[0];
-
-            if (! statusLine.startsWith ("HTTP/"))
-                return false;
-
-            statusCode = statusLine.fromFirstOccurrenceOf (" ", false, false).getIntValue();
-
-            if (statusCode < 100 || statusCode > 999)
-                return false;
-
-            if (statusCode >= 100 && statusCode < 200)
-            {
-                if (statusCode == 101)
-                    return false;
-
-                continue;
-            }
-
-            headerLines.clear();
-
-            for (int i = 1; i < lines.size(); ++i)
-            {
-                const auto& line = lines[i];
-
-                if (line.isEmpty())
-                    continue;
-
-                // A folded line continues the field before it.
-                if ((line.startsWithChar (' ') || line.startsWithChar ('\t')) && headerLines.size() > 0)
-                    headerLines.set (headerLines.size() - 1, headerLines[headerLines.size() - 1] + " " + line.trim());
-                else if (line.containsChar (':'))
-                    headerLines.add (line);
-                else
-                    return false;
-            }
-
-            return true;
-        }
-    }
-
-    int readChunked (void* buffer, int maxBytes)
-    {
-        if (chunkLeft == 0)
-        {
-            // A chunk's data ends with an empty line; anything else is a broken framing.
-            if (chunkNeedsEnd)
-            {
-                const auto end = readLine();
-
-                if (! end.has_value() || ! end->empty())
-                    return fail(), 0;
-            }
-
-            const auto line = readLine();
-
-            if (! line.has_value())
-                return fail(), 0;
-
-            const auto sizeText = juce::String (line->c_str()).upToFirstOccurrenceOf (";", false, false).trim();
-
-            if (sizeText.isEmpty() || ! sizeText.containsOnly ("0123456789abcdefABCDEF") || sizeText.length() > 15)
-                return fail(), 0;
-
-            chunkLeft = sizeText.getHexValue64();
-            chunkNeedsEnd = true;
-
-            if (chunkLeft == 0)
-            {
-                // The trailer's fields, up to the empty line, are not kept.
-                for (;;)
-                {
-                    const auto trailer = readLine();
-
-                    if (! trailer.has_value())
-                        return fail(), 0;
-
-                    if (trailer->empty())
-                        break;
-                }
-
-                bodyComplete = true;
-                return 0;
-            }
-        }
-
-        const auto n = readRaw (buffer, (int) juce::jmin<juce::int64> (maxBytes, chunkLeft));
-
-        if (n <= 0)
-            return fail(), 0;
-
-        chunkLeft -= n;
-        bodyRead += n;
-        return n;
-    }
-
-    /** A line of the chunked framing, without its CRLF; none when the connection ended. */
-    std::optional<std::string> readLine()
-    {
-        for (;;)
-        {
-            const auto from = buffered.begin() + (std::ptrdiff_t) bufferedStart;
-            const auto end = std::search (from, buffered.end(), crlfcrlf, crlfcrlf + 2);
-
-            if (end != buffered.end())
-            {
-                std::string line (from, end);
-                bufferedStart = (size_t) (end - buffered.begin()) + 2;
-                return line;
-            }
-
-            if (buffered.size() - bufferedStart > 4096 || ! fill())
-                return std::nullopt;
-        }
-    }
-
-    /** Bytes after the head: first what was read with it, then from the connection. */
-    int readRaw (void* buffer, int maxBytes)
-    {
-        if (bufferedStart == buffered.size())
-        {
-            buffered.clear();
-            bufferedStart = 0;
-
-            if (! fill())
-                return peerClosed ? 0 : -1;
-        }
-
-        const auto n = juce::jmin ((size_t) maxBytes, buffered.size() - bufferedStart);
-        std::memcpy (buffer, buffered.data() + bufferedStart, n);
-        bufferedStart += n;
-        return (int) n;
-    }
-
-    /** Appends what the connection has to `buffered`; false at its end or on failure. */
-    bool fill()   { return fill (stall); }
-
-    bool fill (StallClock& clock)
-    {
-        char chunk[16384];
-        const auto n = secure != nullptr ? secure->receive (chunk, (int) sizeof (chunk), clock)
-                                         : socket->receive (chunk, (int) sizeof (chunk), clock);
-        peerClosed = n == 0;
-
-        if (n <= 0)
-            return false;
-
-        buffered.insert (buffered.end(), chunk, chunk + n);
-        return true;
-    }
-
-    bool sendAll (const void* data, size_t size)
-    {
-        return secure != nullptr ? secure->sendAll (data, size, stall)
-                                 : socket->sendAll (data, size, stall);
     }
 
     bool fail()
     {
         failed = true;
-        closeChannel();
         return false;
     }
 
-    void closeChannel()
-    {
-        secure.reset();
-        socket.reset();
-    }
-
-    static constexpr char crlfcrlf[] = "\r\n\r\n";
-
-    const QKHttpWireFormat::Outgoing outgoing;
-    QKHttpProxyRules proxyRules;
-    HANDLE cancelEvent;
-    bool winsockStarted = false;
+    Exchange* const exchange;
     std::atomic<bool> cancelled { false };
 
     // The reading thread's alone.
-    StallClock stall;
-    std::unique_ptr<Socket> socket;
-    std::unique_ptr<SecureChannel> secure;
-    std::vector<char> buffered;
-    size_t bufferedStart = 0;
+    bool failed = false;
     int statusCode = 0;
-    juce::StringArray headerLines;
-    juce::StringPairArray fields;   // of the final reply's head
-    bool chunked = false, chunkNeedsEnd = false, bodyComplete = false, failed = false, peerClosed = false;
-    juce::int64 bodyLength = -1, bodyRead = 0, chunkLeft = 0;
+    juce::StringPairArray fields;
+    juce::int64 totalLength = -1;
 };
 
 //==============================================================================
@@ -1247,18 +893,15 @@ QKHttpConnection::~QKHttpConnection() = default;
 
 bool QKHttpConnection::open()                                  { return native->open(); }
 int QKHttpConnection::read (void* buffer, int maxBytes)         { return native->read (buffer, maxBytes); }
-bool QKHttpConnection::hasFailed() const                       { return native->hasFailed(); }
+bool QKHttpConnection::hasFailed() const                       { return native->failed || native->cancelled.load(); }
 int QKHttpConnection::getStatusCode() const                    { return native->statusCode; }
-void QKHttpConnection::cancel()                                { native->cancel(); }
+juce::StringPairArray QKHttpConnection::getResponseHeaders() const  { return native->fields; }
+juce::int64 QKHttpConnection::getTotalLength() const            { return native->totalLength; }
 
-juce::StringPairArray QKHttpConnection::getResponseHeaders() const
+void QKHttpConnection::cancel()
 {
-    return native->fields;
-}
-
-juce::int64 QKHttpConnection::getTotalLength() const
-{
-    return native->chunked ? -1 : native->bodyLength;
+    native->cancelled = true;
+    native->exchange->cancel();
 }
 
 #endif
