@@ -20,10 +20,14 @@ set_target_properties(Glanceway PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_compile_options(Glanceway PRIVATE -fno-gnu-unique)
 target_link_libraries(Glanceway PRIVATE
-    $<LINK_LIBRARY:WHOLE_ARCHIVE,glanceway_core>
+    ${GLANCEWAY_PRODUCT_LIBRARIES}
     $<LINK_LIBRARY:WHOLE_ARCHIVE,glanceway_module_glue>
     $<LINK_LIBRARY:WHOLE_ARCHIVE,glanceway_virtual_audio_glue>
     glanceway_juce)
+# Every product library whole, wherever it comes in the link (each also reaches the module through
+# the ones above it).
+string(REPLACE ";" "," _glanceway_whole "${GLANCEWAY_PRODUCT_LIBRARIES}")
+set_property(TARGET Glanceway PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${_glanceway_whole}")
 target_link_options(Glanceway PRIVATE
     -Wl,--no-undefined
     -Wl,--version-script=${CMAKE_SOURCE_DIR}/resources/Glanceway.map)

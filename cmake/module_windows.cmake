@@ -31,5 +31,7 @@ set_target_properties(Glanceway PROPERTIES
     OUTPUT_NAME "Glanceway"
     SUFFIX ".aex"
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_link_libraries(Glanceway PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,glanceway_core> glanceway_juce)
+target_link_libraries(Glanceway PRIVATE ${GLANCEWAY_PRODUCT_LIBRARIES} glanceway_juce)
+string(REPLACE ";" "," _glanceway_whole "${GLANCEWAY_PRODUCT_LIBRARIES}")
+set_property(TARGET Glanceway PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${_glanceway_whole}")
 target_link_options(Glanceway PRIVATE -static -Wl,--no-undefined)

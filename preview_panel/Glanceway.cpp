@@ -2,8 +2,6 @@
 #include "GlancewayMainPanel.h"
 #include "QKAppWebservice.h"
 
-const juce::String productName ("Glanceway");
-
 Glanceway::Glanceway (const SPBasicSuite* basicSuite, A_long majorVersion, A_long minorVersion, AEGP_PluginID pluginId)
     : AEPlugin (basicSuite, majorVersion, minorVersion, pluginId)
 {

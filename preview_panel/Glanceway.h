@@ -13,6 +13,3 @@ public:
 
 /** The factory of the main panel. */
 std::shared_ptr<AEPanel> createMainPanel (HWND containerWindow, AEGP_PanelH panelHandle, const AEPanelInfo& info);
-
-/** The product name, the caption of native message boxes. */
-extern const juce::String productName;

@@ -1,6 +1,7 @@
 #include "QKPluginUpdateDialog.h"
 #include "GlancewayLogos.h"
 #include "PluginVersion.h"
+#include "ProductName.h"
 #include "QKBrowserLauncher.h"
 #include "QKStringTable.h"
 
@@ -143,7 +144,7 @@ QKPluginUpdateDialog::QKPluginUpdateDialog (const juce::String& version, const j
 
     // The version first: a version text that itself holds "@PRODUCTNAME@" then shows the name too.
     versionLabel->setText (versionLabel->getText().replace ("@VERSION@", newVersion), juce::dontSendNotification);
-    versionLabel->setText (versionLabel->getText().replace ("@PRODUCTNAME@", "Glanceway"), juce::dontSendNotification);
+    versionLabel->setText (versionLabel->getText().replace ("@PRODUCTNAME@", productName), juce::dontSendNotification);
 
     // The size first, so that the notes are laid out once, at the text box's own width.
     setSize (400, 310);

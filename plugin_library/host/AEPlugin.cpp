@@ -5,17 +5,13 @@
 #include "AEHostContext.h"
 #include "AEPanel.h"
 #include "AESettingsText.h"
+#include "PreviewSettings.h"
 #include "QKEvent.h"
 #include "../ui/AELookAndFeel.h"
 #include "../ui/AEModalDialog.h"
 
 #include <exception>
 #include <utility>
-
-// The product's settings document: the library hands it the stored text when the plug-in object
-// is made and stores what it returns when the object goes.
-juce::String saveSettings();
-bool loadSettings (const juce::String& text);
 
 namespace
 {

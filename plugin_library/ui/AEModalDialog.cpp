@@ -1,7 +1,7 @@
 #include "AEModalDialog.h"
 #include "AEModalDialogInternal.h"
 #include "AEColors.h"
-#include "Glanceway.h"
+#include "ProductName.h"
 
 namespace
 {

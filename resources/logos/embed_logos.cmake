@@ -23,4 +23,4 @@ namespace GlancewayLogos
 @_logos_cpp@}
 " @ONLY)
 
-target_sources(glanceway_core PRIVATE ${_logos_dir}/GlancewayLogos.cpp)
+target_sources(glanceway_resources PRIVATE ${_logos_dir}/GlancewayLogos.cpp)

@@ -278,9 +278,9 @@ TEST (RunTimeStringTable, TextsAreDecipheredAndNotStoredInPlain)
     EXPECT_TRUE (QKStringTable::get (QKStringTable::serviceBaseAddress).startsWith ("https://"));
     EXPECT_TRUE (QKStringTable::get (QKStringTable::numEntries).isEmpty());
 
-    // The library the module is linked from carries each text's enciphered bytes, never the text.
+    // The module carries each text's enciphered bytes, never the text.
     juce::MemoryBlock library;
-    ASSERT_TRUE (juce::File (GLANCEWAY_CORE_LIBRARY).loadFileAsData (library));
+    ASSERT_TRUE (juce::File (GLANCEWAY_MODULE_FILE).loadFileAsData (library));
     const std::string bytes ((const char*) library.getData(), library.getSize());
 
     // (The About texts "About Glanceway", "Glanceway" and "Version:" are left out of the first

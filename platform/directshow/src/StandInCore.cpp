@@ -4,6 +4,8 @@
 #include "FilterGraph.h"
 #include "EnhancedVideoRenderer.h"
 
+#include <text/Utf8.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -151,23 +153,7 @@ namespace dsi
 
     std::string toUtf8 (const wchar_t* text)
     {
-        std::string out;
-        if (text == nullptr)
-            return out;
-
-        for (; *text != 0; ++text)
-        {
-            auto c = (uint32_t) *text;
-            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-                c = 0xFFFD;
-
-            if (c < 0x80)            out += (char) c;
-            else if (c < 0x800)    { out += (char) (0xC0 | (c >> 6));  out += (char) (0x80 | (c & 0x3F)); }
-            else if (c < 0x10000)  { out += (char) (0xE0 | (c >> 12)); out += (char) (0x80 | ((c >> 6) & 0x3F)); out += (char) (0x80 | (c & 0x3F)); }
-            else                   { out += (char) (0xF0 | (c >> 18)); out += (char) (0x80 | ((c >> 12) & 0x3F));
-                                     out += (char) (0x80 | ((c >> 6) & 0x3F)); out += (char) (0x80 | (c & 0x3F)); }
-        }
-        return out;
+        return Utf8::fromTerminated (text);
     }
 
     std::wstring fromUtf8 (const std::string& text)

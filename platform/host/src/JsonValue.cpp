@@ -1,4 +1,5 @@
 #include <host/JsonValue.h>
+#include <text/Utf8.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -127,14 +128,6 @@ private:
         }
     }
 
-    static void appendUtf8 (std::string& out, char32_t cp)
-    {
-        if (cp < 0x80) out += (char) cp;
-        else if (cp < 0x800) { out += (char) (0xC0 | (cp >> 6)); out += (char) (0x80 | (cp & 0x3F)); }
-        else if (cp < 0x10000) { out += (char) (0xE0 | (cp >> 12)); out += (char) (0x80 | ((cp >> 6) & 0x3F)); out += (char) (0x80 | (cp & 0x3F)); }
-        else { out += (char) (0xF0 | (cp >> 18)); out += (char) (0x80 | ((cp >> 12) & 0x3F)); out += (char) (0x80 | ((cp >> 6) & 0x3F)); out += (char) (0x80 | (cp & 0x3F)); }
-    }
-
     bool hex4 (char32_t& out)
     {
         if (pos + 4 > s.size())
@@ -200,7 +193,7 @@ private:
                     }
                     else if (cp >= 0xDC00 && cp <= 0xDFFF)
                         return fail ("unpaired surrogate in \\u escape");
-                    appendUtf8 (out, cp);
+                    Utf8::appendCodePoint (out, cp);
                     break;
                 }
                 default: return fail ("bad escape");

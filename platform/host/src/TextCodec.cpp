@@ -1,5 +1,7 @@
 #include "TextCodec.h"
 
+#include <text/Utf8.h>
+
 namespace glanceway_host
 {
 
@@ -61,37 +63,7 @@ std::u16string TextCodec::toUtf16 (const std::string& s)
 
 std::string TextCodec::toUtf8 (const std::u16string& s)
 {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i)
-    {
-        char32_t cp = s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
-        else if (cp >= 0xD800 && cp <= 0xDFFF)
-            cp = 0xFFFD;
-
-        if (cp < 0x80)
-            out += (char) cp;
-        else if (cp < 0x800)
-        {
-            out += (char) (0xC0 | (cp >> 6));
-            out += (char) (0x80 | (cp & 0x3F));
-        }
-        else if (cp < 0x10000)
-        {
-            out += (char) (0xE0 | (cp >> 12));
-            out += (char) (0x80 | ((cp >> 6) & 0x3F));
-            out += (char) (0x80 | (cp & 0x3F));
-        }
-        else
-        {
-            out += (char) (0xF0 | (cp >> 18));
-            out += (char) (0x80 | ((cp >> 12) & 0x3F));
-            out += (char) (0x80 | ((cp >> 6) & 0x3F));
-            out += (char) (0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
+    return Utf8::fromUnits (s);
 }
 
 std::wstring TextCodec::toWide (const std::string& utf8)
@@ -112,15 +84,7 @@ std::wstring TextCodec::toWide (const std::string& utf8)
 
 std::string TextCodec::fromWide (const std::wstring& wide)
 {
-    if constexpr (sizeof (wchar_t) == sizeof (char16_t))
-        return toUtf8 (std::u16string (wide.begin(), wide.end()));
-    std::u16string u16;
-    for (const auto c : wide)
-    {
-        const char32_t cp = (char32_t) c;
-        appendUtf16 (u16, cp > 0x10FFFF ? 0xFFFD : cp);
-    }
-    return toUtf8 (u16);
+    return Utf8::fromUnits (wide);
 }
 
 } // namespace glanceway_host

@@ -1,0 +1,3 @@
+// The panel including a lower folder: allowed.
+#include "Panel.h"
+#include "Library.h"
