@@ -236,9 +236,11 @@ class HostProgram(unittest.TestCase):
                             "--open-panels", "--select", "Εικόνα 图"], env)
         self.assertEqual(code, 0, output)
         self.assertEqual(lines_after(output, "project: " + project + ", 1 items"), ["  #1 footage    Εικόνα 图: still 160x90"])
-        self.assertIn("module: " + module + "\n", output)
+        self.assertIn("module: Z:" + module.replace("/", "\\") + "\n", output)   # made absolute, on drive Z:
         self.assertIn("load: EntryPointFunc returned 0, global refcon ", output)
+        # The still was selected and rendered for the panel.
         self.assertIn("tick 0: selected \"Εικόνα 图\"\n", output)
+        self.assertIn("frames: 1 checked out, 1 checked in\n", output)
         self.assertIn("balance: OK\n", output)
 
     def test_the_fault_options_work_as_in_the_linux_host(self):
