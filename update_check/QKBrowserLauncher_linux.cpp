@@ -43,6 +43,8 @@ namespace
     class OpenerReaper
     {
     public:
+        // At unload the thread stops at once: an opener still running then (a browser started
+        // directly) is left to the host, since waiting for it would hold up the unload.
         ~OpenerReaper()
         {
             {
