@@ -2,7 +2,12 @@
 // memcpy of the same bytes between buffers of the same layout (ConvertWorld_MemcpyBaseline), in the
 // same run:
 //   - into an image that exists (Opaque, Translucent, and Row/<converter> for each row converter
-//     this machine runs);
+//     this machine runs; the narrower ones run first, before anything in the process has used
+//     256-bit registers);
+//   - RowAfterAVX2/<converter>: each narrower converter right after the AVX2 row converter ran
+//     over the same world, with its figure alone beside it (alone_ms) and the ratio of the two:
+//     a vector converter that leaves the upper register state dirty slows every SSE instruction
+//     that runs after it, here and in the rest of the host's process;
 //   - end to end as a render does it, a new frame image and the conversion, while the panel still
 //     holds the frame before (EndToEnd_*);
 //   - ConvertWorld_EndToEndOverMemcpy_*: the end-to-end conversion and the memcpy taken in turn
@@ -15,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -84,17 +90,73 @@ namespace
     void ConvertWorld_Opaque (benchmark::State& state)      { ConvertWorld (state, false); }
     void ConvertWorld_Translucent (benchmark::State& state) { ConvertWorld (state, true); }
 
-    void ConvertWorld_Row (benchmark::State& state, AEWorldPixels::RowConverter convertRow)
+    using Clock = std::chrono::steady_clock;
+
+    void convertRows (AEWorldPixels::RowConverter convertRow, const std::vector<juce::uint8>& world,
+                      const juce::Image::BitmapData& pixels)
+    {
+        for (int y = 0; y < worldHeight; ++y)
+            convertRow (world.data() + (size_t) y * worldRowBytes, pixels.getLinePointer (y), worldWidth);
+        benchmark::ClobberMemory();
+    }
+
+    double millisecondsPerIteration (Clock::duration total, const benchmark::State& state)
+    {
+        const auto iterations = std::max<benchmark::IterationCount> (1, state.iterations());
+        return std::chrono::duration<double, std::milli> (total).count() / (double) iterations;
+    }
+
+    // Each converter's figure alone, by name, for the runs after the AVX2 converter.
+    std::map<std::string, double>& aloneFigures()
+    {
+        static std::map<std::string, double> figures;
+        return figures;
+    }
+
+    void ConvertWorld_Row (benchmark::State& state, AEWorldPixels::Converter converter)
     {
         const auto world = makeWorld (true);
         juce::Image image (juce::Image::ARGB, worldWidth, worldHeight, true, juce::SoftwareImageType());
         juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        Clock::duration total {};
 
         for (auto _ : state)
         {
-            for (int y = 0; y < worldHeight; ++y)
-                convertRow (world.data() + (size_t) y * worldRowBytes, pixels.getLinePointer (y), worldWidth);
-            benchmark::ClobberMemory();
+            const auto start = Clock::now();
+            convertRows (converter.convertRow, world, pixels);
+            total += Clock::now() - start;
+        }
+
+        aloneFigures()[converter.name] = millisecondsPerIteration (total, state);
+        state.SetBytesProcessed ((int64_t) state.iterations() * worldWidth * worldHeight * 4);
+    }
+
+    // One frame through the AVX2 converter (not timed), then the same world through the narrower
+    // one (timed), in turn.
+    void ConvertWorld_RowAfterAVX2 (benchmark::State& state, AEWorldPixels::Converter avx2, AEWorldPixels::Converter converter)
+    {
+        const auto world = makeWorld (true);
+        juce::Image image (juce::Image::ARGB, worldWidth, worldHeight, true, juce::SoftwareImageType());
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+        Clock::duration total {};
+
+        for (auto _ : state)
+        {
+            convertRows (avx2.convertRow, world, pixels);
+            const auto start = Clock::now();
+            convertRows (converter.convertRow, world, pixels);
+            const auto elapsed = Clock::now() - start;
+            total += elapsed;
+            state.SetIterationTime (std::chrono::duration<double> (elapsed).count());
+        }
+
+        const auto after = millisecondsPerIteration (total, state);
+        state.counters["after_avx2_ms"] = after;
+
+        if (const auto alone = aloneFigures().find (converter.name); alone != aloneFigures().end())
+        {
+            state.counters["alone_ms"] = alone->second;
+            state.counters["ratio"] = after / std::max (alone->second, 1e-9);
         }
 
         state.SetBytesProcessed ((int64_t) state.iterations() * worldWidth * worldHeight * 4);
@@ -121,7 +183,6 @@ namespace
 
     void ConvertWorld_EndToEndOverMemcpy (benchmark::State& state, bool translucent)
     {
-        using Clock = std::chrono::steady_clock;
         const auto world = makeWorld (translucent);
         juce::Image target (juce::Image::ARGB, worldWidth, worldHeight, true, juce::SoftwareImageType());
         juce::Image::BitmapData pixels (target, juce::Image::BitmapData::readWrite);
@@ -154,13 +215,38 @@ namespace
     void ConvertWorld_EndToEndOverMemcpy_Opaque (benchmark::State& state)      { ConvertWorld_EndToEndOverMemcpy (state, false); }
     void ConvertWorld_EndToEndOverMemcpy_Translucent (benchmark::State& state) { ConvertWorld_EndToEndOverMemcpy (state, true); }
 
-    // One figure per row converter the machine runs, fastest first.
+    // One figure per row converter the machine runs: the narrower ones first, then AVX2, then the
+    // narrower ones again right after AVX2. (Benchmarks run in the order they are registered, and
+    // these are registered before the ones below.)
     const bool convertersRegistered = []
     {
-        for (const auto& converter : AEWorldPixels::availableConverters())
+        const auto& converters = AEWorldPixels::availableConverters();
+        const auto found = std::find_if (converters.begin(), converters.end(),
+                                         [] (const AEWorldPixels::Converter& c) { return std::strcmp (c.name, "AVX2") == 0; });
+        const AEWorldPixels::Converter* avx2 = found != converters.end() ? &*found : nullptr;
+        const auto registerRow = [] (const AEWorldPixels::Converter& converter)
+        {
             benchmark::RegisterBenchmark ((std::string ("ConvertWorld_Row/") + converter.name).c_str(),
-                                          ConvertWorld_Row, converter.convertRow)
+                                          ConvertWorld_Row, converter)
                 ->Unit (benchmark::kMillisecond);
+        };
+
+        for (const auto& converter : converters)
+            if (&converter != avx2)
+                registerRow (converter);
+
+        if (avx2 != nullptr)
+        {
+            registerRow (*avx2);
+
+            for (const auto& converter : converters)
+                if (&converter != avx2)
+                    benchmark::RegisterBenchmark ((std::string ("ConvertWorld_RowAfterAVX2/") + converter.name).c_str(),
+                                                  ConvertWorld_RowAfterAVX2, *avx2, converter)
+                        ->UseManualTime()
+                        ->Unit (benchmark::kMillisecond);
+        }
+
         return true;
     }();
 }

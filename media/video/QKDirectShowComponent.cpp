@@ -40,15 +40,20 @@ public:
     class NativeWindowClass;
     class NativeWindow;
 
-    explicit DirectShowContext (QKDirectShowComponent& c) : owner (c)
+    // A thread that is in the multithreaded apartment already refuses the initialisation
+    // (RPC_E_CHANGED_MODE) but can still use COM; uninitialising there would take away the
+    // initialisation that the host made, so only a successful one is undone.
+    explicit DirectShowContext (QKDirectShowComponent& c)
+        : owner (c), comInitialised (SUCCEEDED (CoInitialize (nullptr)))
     {
-        CoInitialize (nullptr);
     }
 
     ~DirectShowContext() override
     {
         release();
-        CoUninitialize();
+
+        if (comInitialised)
+            CoUninitialize();
     }
 
     bool loadFile (const juce::String& path);
@@ -77,6 +82,7 @@ public:
     bool needsViewportUpdate = true;
     bool needsNewNativeWindow = false;
     std::unique_ptr<NativeWindow> nativeWindow;
+    const bool comInitialised;   // S_OK or S_FALSE: this context owes the thread one CoUninitialize
 
     enum { stateNone = 0, stateRunning = 1, statePaused = 2, stateStopped = 3 };
 

@@ -12,6 +12,11 @@
 #include <host/ScriptRunner.h>
 #include <host/StandInHost.h>
 
+#ifdef _WIN32
+ #include <windows.h>
+#endif
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +129,7 @@ namespace
     }
 }
 
-int main (int argc, char** argv)
+static int runHost (int argc, char** argv)
 {
     // Line by line, so that what happened is on the terminal even if the process is ended abruptly
     // (Windows' C library has no line buffering: there, unbuffered).
@@ -552,3 +557,32 @@ int main (int argc, char** argv)
         return scriptStatus;
     return balance.ok() && deathError == A_Err_NONE ? 0 : 2;
 }
+
+#ifdef _WIN32
+// Windows gives main its arguments in the ANSI code page, which cannot hold every file name; the
+// wide ones are taken and passed on as UTF-8, as the host keeps all its texts (-municode).
+int wmain (int argc, wchar_t** wideArgv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+    {
+        // A lone surrogate becomes U+FFFD rather than ending the program.
+        const int bytes = WideCharToMultiByte (CP_UTF8, 0, wideArgv[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string utf8 ((std::size_t) std::max (bytes, 1), '\0');
+        WideCharToMultiByte (CP_UTF8, 0, wideArgv[i], -1, utf8.data(), bytes, nullptr, nullptr);
+        utf8.resize (std::strlen (utf8.c_str()));
+        arguments.push_back (utf8);
+    }
+
+    std::vector<char*> argv;
+    for (auto& a : arguments)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    return runHost (argc, argv.data());
+}
+#else
+int main (int argc, char** argv)
+{
+    return runHost (argc, argv);
+}
+#endif

@@ -3,9 +3,7 @@
 #include "AEPanelInfo.h"
 #include "QKException.h"
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #if JUCE_WINDOWS
 namespace juce { JUCE_API double getScaleFactorForWindow (HWND); }
@@ -80,18 +78,13 @@ AEPanel::~AEPanel()
 
 void AEPanel::getSnapSizes (A_LPoint* snapSizes, A_long* numSizes)
 {
-    if (numSizes == nullptr)
-        throw QKException (4, "no size count");
+    if (snapSizes == nullptr || numSizes == nullptr)
+        throw QKException (4, "no snap size array");
 
-    // On entry the count is the host array's capacity; the host is told how many sizes it got.
-    static constexpr A_LPoint sizes[] = { { 100, 100 }, { 200, 400 } };
-    constexpr A_long numOffered = (A_long) std::size (sizes);
-
-    const A_long capacity = snapSizes != nullptr ? *numSizes : 0;
-    const A_long written = std::clamp<A_long> (capacity, 0, numOffered);
-
-    std::copy (sizes, sizes + written, snapSizes);
-    *numSizes = written;
+    // The count is out only: the host need not set it before the call.
+    snapSizes[0] = { 100, 100 };
+    snapSizes[1] = { 200, 400 };
+    *numSizes = 2;
 }
 
 void AEPanel::populateFlyout (AEGP_FlyoutMenuItem*, A_long* numItems) { *numItems = 0; }

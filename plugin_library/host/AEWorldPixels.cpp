@@ -145,6 +145,10 @@ namespace
             _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dst), _mm256_packus_epi16 (low, high));
         }
 
+        // The upper halves of the vector registers are cleared before anything else runs: left
+        // dirty, they would slow every SSE instruction after this one, in the host's code and in
+        // other plug-ins too. GCC does not clear them on its own before the tail call below.
+        _mm256_zeroupper();
         convertRowPortable (src, dst, width - x);
     }
    #endif

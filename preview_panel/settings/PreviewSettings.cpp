@@ -79,9 +79,11 @@ bool loadSettings (const juce::String& text)
 
     if (settings->hasAttribute ("soundVolume"))
     {
-        // JUCE reads numbers in the C locale whatever the process's locale is.
+        // JUCE reads numbers in the C locale whatever the process's locale is. The clamp is taken
+        // on the double, so that "inf" or "1e999" (beyond any float) is full volume; "nan" has no
+        // place in the range and is no volume.
         const double volume = settings->getDoubleAttribute ("soundVolume");
-        soundVolume = std::isfinite (volume) ? (float) volume : 0.0f;   // "nan" or "inf" is no volume
+        soundVolume = std::isnan (volume) ? 0.0f : (float) juce::jlimit (0.0, 1.0, volume);
     }
 
     if (settings->hasAttribute ("backgroundColor"))

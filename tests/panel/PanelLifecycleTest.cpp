@@ -205,33 +205,36 @@ TEST_F (PanelLifecycle, TheHostGetsTheTwoDefaultSnapSizes)
     EXPECT_EQ (sizes[1].y, 400);
 }
 
-TEST_F (PanelLifecycle, AHostWithRoomForFewerSnapSizesGetsAsManyAsFitAndTheirNumber)
+TEST_F (PanelLifecycle, TheTwoSnapSizesAndTheirNumberAreWrittenWhateverTheCountHeldOnEntry)
 {
     auto& panel = *host->panels().find (panelMatchName);
-    const A_LPoint offered[] = { { 100, 100 }, { 200, 400 } };
 
-    struct Case { A_long capacity, written; };
-    for (auto c : { Case { 2, 2 }, Case { 1, 1 }, Case { 0, 0 }, Case { 8, 2 }, Case { -3, 0 } })
+    // The count is out only: a host that leaves it unset, or sets it to anything, gets both sizes.
+    for (A_long onEntry : { A_long { 0 }, A_long { 1 }, A_long { 2 }, A_long { 8 }, A_long { -3 }, A_long { 0x7fffffff } })
     {
-        SCOPED_TRACE (c.capacity);
-        std::vector<A_LPoint> sizes ((size_t) std::max<A_long> (c.capacity, 0) + 4, A_LPoint { -7, -7 });
-        A_long count = c.capacity;
+        SCOPED_TRACE (onEntry);
+        std::vector<A_LPoint> sizes (6, A_LPoint { -7, -7 });
+        A_long count = onEntry;
 
         ASSERT_EQ (panel.functions.GetSnapSizes (panel.refcon, sizes.data(), &count), A_Err_NONE);
-        EXPECT_EQ (count, c.written);
+        EXPECT_EQ (count, 2);
+        EXPECT_EQ (sizes[0].x, 100);
+        EXPECT_EQ (sizes[0].y, 100);
+        EXPECT_EQ (sizes[1].x, 200);
+        EXPECT_EQ (sizes[1].y, 400);
 
-        for (size_t i = 0; i < sizes.size(); ++i)
+        for (size_t i = 2; i < sizes.size(); ++i)
         {
-            const auto expected = (A_long) i < c.written ? offered[i] : A_LPoint { -7, -7 };
-            EXPECT_EQ (sizes[i].x, expected.x) << "place " << i;
-            EXPECT_EQ (sizes[i].y, expected.y) << "place " << i;
+            EXPECT_EQ (sizes[i].x, -7) << "place " << i;
+            EXPECT_EQ (sizes[i].y, -7) << "place " << i;
         }
     }
 
-    // No array gets nothing written; no count at all is refused.
-    A_long count = 2;
-    EXPECT_EQ (panel.functions.GetSnapSizes (panel.refcon, nullptr, &count), A_Err_NONE);
-    EXPECT_EQ (count, 0);
-    A_LPoint one {};
+    // No array or no count is refused, and the other one is left as it was.
+    A_long count = 5;
+    EXPECT_EQ (panel.functions.GetSnapSizes (panel.refcon, nullptr, &count), A_Err_GENERIC);
+    EXPECT_EQ (count, 5);
+    A_LPoint one { -7, -7 };
     EXPECT_EQ (panel.functions.GetSnapSizes (panel.refcon, &one, nullptr), A_Err_GENERIC);
+    EXPECT_EQ (one.x, -7);
 }

@@ -59,11 +59,12 @@ TEST_F (SettingsDocument, VolumeIsWrittenWithoutTrailingZeros)
     }
 }
 
-TEST_F (SettingsDocument, VolumeIsClampedAndNonFiniteReadsAsZero)
+TEST_F (SettingsDocument, VolumeIsClampedAndNotANumberReadsAsZero)
 {
     struct Case { const char* text; float expected; };
     for (auto c : { Case { "1.7", 1.0f }, Case { "-2", 0.0f }, Case { "0.25", 0.25f }, Case { "nan", 0.0f },
-                    Case { "inf", 0.0f }, Case { "1e300", 1.0f }, Case { "loud", 0.0f } })
+                    Case { "-nan", 0.0f }, Case { "inf", 1.0f }, Case { "INF", 1.0f }, Case { "1e999", 1.0f },
+                    Case { "-inf", 0.0f }, Case { "-1e999", 0.0f }, Case { "1e300", 1.0f }, Case { "loud", 0.0f } })
     {
         soundVolume = 0.5f;
         ASSERT_TRUE (loadSettings (juce::String ("<G><Settings soundVolume=\"") + c.text + "\"/></G>"));

@@ -1,5 +1,7 @@
 // The real launch of the browser on Linux, against a stand-in opener on PATH: the address reaches
-// the opener as one argument, and a launch that fails returns at once and leaves no process.
+// the opener as one argument, an opener that ends is reaped at once (no zombie is left, and no
+// other child's exit status is taken), and a launch that fails returns at once and leaves no
+// process.
 #include "BrowserLauncherInspector.h"
 #include "UpdateTestSupport.h"
 
@@ -11,10 +13,16 @@
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
+using updatetest::countThreads;
 using updatetest::msSince;
+using updatetest::threadsSettleAt;
 using updatetest::waitUntil;
 
 namespace
@@ -33,8 +41,18 @@ namespace
                 if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
                     continue;
 
-                std::ifstream stat (std::string ("/proc/") + entry->d_name + "/stat");
-                std::string text ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+                // A process may end and vanish while it is read.
+                std::string text;
+                try
+                {
+                    std::ifstream stat (std::string ("/proc/") + entry->d_name + "/stat");
+                    text.assign (std::istreambuf_iterator<char> (stat), std::istreambuf_iterator<char>());
+                }
+                catch (const std::exception&)
+                {
+                    continue;
+                }
+
                 const auto afterName = text.rfind (')');
 
                 if (afterName == std::string::npos)
@@ -69,10 +87,15 @@ namespace
             // Nothing but the stand-in opener can be found, so no real browser is ever started.
             ::setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
             ASSERT_TRUE (childProcesses().empty());
+            threadsAtStart = countThreads();
         }
 
         void TearDown() override
         {
+            // The next test starts without this one's openers, nor the thread that waits for them.
+            release.create();
+            EXPECT_TRUE (waitUntil ([] { return childProcesses().empty(); }, 5000));
+            EXPECT_TRUE (threadsSettleAt (threadsAtStart, 5000));
             ::setenv ("PATH", savedPath.c_str(), 1);
             ::unsetenv ("GLANCEWAY_TEST_BULK");
             folder.deleteRecursively();
@@ -89,11 +112,30 @@ namespace
             ASSERT_TRUE (script.setExecutePermission (true));
         }
 
+        /** An opener that keeps running until the test creates `release`. */
+        void installWaitingOpener (const char* name)
+        {
+            const auto script = bin.getChildFile (name);
+            ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nwhile [ ! -e \"" + release.getFullPathName()
+                                                 + "\" ]; do /bin/sleep 0.05; done\n", false, false, "\n"));
+            ASSERT_TRUE (script.setExecutePermission (true));
+        }
+
+        static char stateOf (int pid)
+        {
+            for (const auto& c : childProcesses())
+                if (c.pid == pid)
+                    return c.state;
+            return 0;
+        }
+
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                .getNonexistentChildFile ("glanceway-launch", {}) };
         juce::File bin { folder.getChildFile ("bin") };
         juce::File output { folder.getChildFile ("opened.txt") };
+        juce::File release { folder.getChildFile ("release") };
         std::string savedPath;
+        int threadsAtStart = 0;
     };
 }
 
@@ -106,15 +148,57 @@ TEST_F (BrowserLaunchProcess, TheOpenerGetsTheAddressAsItsOnlyArgument)
     ASSERT_TRUE (waitUntil ([&] { return output.existsAsFile(); }, 10000));
     EXPECT_EQ (output.loadFileAsString(), "1\n" + address + "\n");
 
-    // Once the opener has ended, the next launch, even one that fails, leaves no process behind.
-    ASSERT_TRUE (waitUntil ([]
-    {
-        const auto children = childProcesses();
-        return std::all_of (children.begin(), children.end(), [] (const Child& c) { return c.state == 'Z'; });
-    }, 5000));
+    // The opener is reaped as soon as it has ended: no zombie stays behind, with no further launch.
+    EXPECT_TRUE (waitUntil ([] { return childProcesses().empty(); }, 5000));
+
+    // A later launch that fails leaves no process behind either.
     ASSERT_TRUE (bin.getChildFile ("xdg-open").deleteFile());
     EXPECT_FALSE (QKBrowserLauncher::openInDefaultBrowser (address));
     EXPECT_TRUE (childProcesses().empty());
+}
+
+TEST_F (BrowserLaunchProcess, AnOpenerThatKeepsRunningIsNotWaitedForAndIsReapedWhenItEnds)
+{
+    installWaitingOpener ("xdg-open");
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE (QKBrowserLauncher::openInDefaultBrowser ("https://updates.glanceway.example/d"));
+    EXPECT_LT (msSince (start), 1000);
+
+    juce::Thread::sleep (300);
+    const auto children = childProcesses();
+    ASSERT_EQ (children.size(), 1u);
+    EXPECT_NE (children.front().state, 'Z');
+
+    // Two at once: both are waited for.
+    ASSERT_TRUE (QKBrowserLauncher::openInDefaultBrowser ("https://updates.glanceway.example/e"));
+    ASSERT_TRUE (waitUntil ([] { return childProcesses().size() == 2; }, 5000));
+
+    ASSERT_TRUE (release.create());
+    EXPECT_TRUE (waitUntil ([] { return childProcesses().empty(); }, 5000));
+}
+
+TEST_F (BrowserLaunchProcess, ReapingTheOpenerLeavesTheHostsOwnChildrenAlone)
+{
+    installOpener ("xdg-open");
+
+    // A child of the host's own that has ended and that the host has not waited for yet.
+    pid_t own = 0;
+    char shell[] = "/bin/sh", option[] = "-c", command[] = "exit 7";
+    char* arguments[] = { shell, option, command, nullptr };
+    ASSERT_EQ (::posix_spawn (&own, "/bin/sh", nullptr, nullptr, arguments, environ), 0);
+    ASSERT_TRUE (waitUntil ([own] { return stateOf (own) == 'Z'; }, 5000));
+
+    ASSERT_TRUE (QKBrowserLauncher::openInDefaultBrowser ("https://updates.glanceway.example/d"));
+    ASSERT_TRUE (waitUntil ([&] { return output.existsAsFile(); }, 10000));
+    ASSERT_TRUE (waitUntil ([] { return childProcesses().size() == 1; }, 5000));
+
+    // The opener is gone; the host's child is still there for the host, with its exit status.
+    EXPECT_EQ (stateOf (own), 'Z');
+    int status = 0;
+    ASSERT_EQ (::waitpid (own, &status, 0), own);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 7);
 }
 
 TEST_F (BrowserLaunchProcess, AFailedLaunchReturnsAtOnceAndLeavesNoProcess)

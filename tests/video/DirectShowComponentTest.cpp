@@ -89,6 +89,36 @@ TEST_F (DirectShowComponentTest, ALoadedMovieWaitsPausedAtItsFirstPicture)
     EXPECT_FALSE (isWindowAlive (window));
 }
 
+// A thread that is in the multithreaded apartment already refuses CoInitialize with
+// RPC_E_CHANGED_MODE; the context must then not uninitialise the apartment the host made.
+TEST_F (DirectShowComponentTest, COMIsUninitialisedOnlyAfterItsInitialisationSucceeded)
+{
+    constexpr HRESULT changedMode = (HRESULT) 0x80010106L;   // RPC_E_CHANGED_MODE
+
+    struct Case { const char* name; HRESULT fault; int uninitialisations; };
+    for (auto c : { Case { "the thread is in the other apartment", changedMode, 0 },
+                    Case { "COM is out of memory", E_OUTOFMEMORY, 0 },
+                    Case { "accepted (S_FALSE: the thread was initialised already)", S_OK, 1 } })
+    {
+        SCOPED_TRACE (c.name);
+        DirectShowStandIn::clearFaults();
+        if (FAILED (c.fault))
+            DirectShowStandIn::setFault ("CoInitialize", c.fault);
+
+        const int initialised = DirectShowStandIn::callCount ("CoInitialize");
+        const int uninitialised = DirectShowStandIn::callCount ("CoUninitialize");
+        {
+            QKDirectShowComponent player;
+        }
+        EXPECT_EQ (DirectShowStandIn::callCount ("CoInitialize") - initialised, 1);
+        EXPECT_EQ (DirectShowStandIn::callCount ("CoUninitialize") - uninitialised, c.uninitialisations);
+    }
+    DirectShowStandIn::clearFaults();
+
+    // The fixture's own player still has its initialisation: its movie loads.
+    EXPECT_TRUE (load ("frames.mp4"));
+}
+
 TEST_F (DirectShowComponentTest, AMovieWithSoundOnlyDropsTheRenderer)
 {
     ASSERT_TRUE (load ("tone.m4a"));

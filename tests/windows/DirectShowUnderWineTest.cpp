@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace WindowsTest;
 
 namespace
@@ -318,6 +321,107 @@ TEST (VideoRendererUnderWine, TheVmr7RendererTakesAGraphAndReportsTheMovieSize)
         renderer.setVideoWindow (nullptr);
     }
     CoUninitialize();
+}
+
+//==============================================================================
+// The player's COM initialisation on a thread that a host set up itself.
+namespace
+{
+    struct Apartment
+    {
+        HRESULT result = E_FAIL;
+        APTTYPE type = APTTYPE_CURRENT;
+        APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+
+        bool operator== (const Apartment& o) const { return result == o.result && type == o.type && qualifier == o.qualifier; }
+    };
+
+    std::ostream& operator<< (std::ostream& out, const Apartment& a)
+    {
+        return out << "result 0x" << std::hex << (unsigned long) a.result << std::dec << ", type " << (int) a.type
+                   << ", qualifier " << (int) a.qualifier;
+    }
+
+    Apartment apartmentOfThisThread()
+    {
+        Apartment a;
+        a.result = CoGetApartmentType (&a.type, &a.qualifier);
+        return a;
+    }
+
+    /** What one more initialisation of the thread answers (S_FALSE: the thread was initialised
+        in that apartment already; S_OK: it was not), undone again. */
+    HRESULT furtherInitialisation (DWORD model)
+    {
+        const HRESULT answer = CoInitializeEx (nullptr, model);
+        if (SUCCEEDED (answer))
+            CoUninitialize();
+        return answer;
+    }
+
+    /** Runs `work` on a thread of its own while this one, the message thread, dispatches: the
+        work makes and destroys the player under JUCE's message lock. */
+    void onAThreadOfItsOwn (const std::function<void()>& work)
+    {
+        std::atomic<bool> done { false };
+        std::thread thread ([&] { work(); done = true; });
+        EXPECT_TRUE (runLoopUntil ([&] { return done.load(); }, 20000));
+        thread.join();
+    }
+}
+
+TEST (DirectShowContextUnderWine, APlayerOnAThreadInTheMultithreadedApartmentLeavesThatApartmentAsItWas)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    HRESULT entered = E_FAIL, afterPlayer = E_FAIL;
+    Apartment before, after;
+
+    onAThreadOfItsOwn ([&]
+    {
+        entered = CoInitializeEx (nullptr, COINIT_MULTITHREADED);
+        before = apartmentOfThisThread();
+        {
+            const juce::MessageManagerLock lock;
+            QKDirectShowComponent player;
+        }
+        after = apartmentOfThisThread();
+        afterPlayer = furtherInitialisation (COINIT_MULTITHREADED);
+
+        if (SUCCEEDED (entered))
+            CoUninitialize();
+    });
+
+    ASSERT_EQ (entered, S_OK);
+    EXPECT_EQ (before, (Apartment { S_OK, APTTYPE_MTA, APTTYPEQUALIFIER_NONE }));
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (afterPlayer, S_FALSE) << "the thread's own initialisation was taken away";
+}
+
+TEST (DirectShowContextUnderWine, APlayerOnAFreshThreadInitialisesCOMForItsLifeAndUndoesItAfter)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    Apartment before, during, after;
+    HRESULT whileAlive = E_FAIL, afterPlayer = E_FAIL;
+
+    onAThreadOfItsOwn ([&]
+    {
+        before = apartmentOfThisThread();
+        {
+            const juce::MessageManagerLock lock;
+            QKDirectShowComponent player;
+            during = apartmentOfThisThread();
+            whileAlive = furtherInitialisation (COINIT_APARTMENTTHREADED);
+        }
+        after = apartmentOfThisThread();
+        afterPlayer = furtherInitialisation (COINIT_APARTMENTTHREADED);
+    });
+
+    EXPECT_TRUE (before.result != S_OK || before.qualifier == APTTYPEQUALIFIER_IMPLICIT_MTA) << before;
+    EXPECT_EQ (during.result, S_OK);
+    EXPECT_EQ (during.type, APTTYPE_STA);
+    EXPECT_EQ (whileAlive, S_FALSE);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (afterPlayer, S_OK) << "the player left an initialisation behind";
 }
 
 //==============================================================================

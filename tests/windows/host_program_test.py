@@ -225,6 +225,29 @@ class HostProgram(unittest.TestCase):
             self.assertEqual(code, 0, linux)
             self.assertEqual(lines_after(linux, "project: " + project + ", 6 items"), listing)
 
+    def test_a_module_and_project_in_a_folder_outside_the_code_page_load(self):
+        # Greek and CJK letters, which no single ANSI code page holds.
+        folder = fresh_folder("Ελληνικά 漢字")
+        module = os.path.join(folder, "Γλάνσγουεϊ 模块.aex")
+        shutil.copyfile(MODULE, module)
+        subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=160x90",
+                        "-frames:v", "1", os.path.join(folder, "εικόνα 图.png")], check=True)
+        project = os.path.join(folder, "έργο 项目.json")
+        with open(project, "w", encoding="utf-8") as f:
+            f.write('{ "items": [ { "type": "still", "name": "Εικόνα 图", "file": "εικόνα 图.png" } ] }\n')
+        # Wine turns the arguments into the program's wide command line from the locale's UTF-8.
+        env = dict(WINE_ENV, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        code, output = run([WINE_RUN, HOST_EXE, "--module", module, "--project", project, "--fast", "--ticks", "3",
+                            "--open-panels", "--select", "Εικόνα 图"], env)
+        self.assertEqual(code, 0, output)
+        self.assertEqual(lines_after(output, "project: " + project + ", 1 items"), ["  #1 footage    Εικόνα 图: still 160x90"])
+        self.assertIn("module: Z:" + module.replace("/", "\\") + "\n", output)   # made absolute, on drive Z:
+        self.assertIn("load: EntryPointFunc returned 0, global refcon ", output)
+        # The still was selected and rendered for the panel.
+        self.assertIn("tick 0: selected \"Εικόνα 图\"\n", output)
+        self.assertIn("frames: 1 checked out, 1 checked in\n", output)
+        self.assertIn("balance: OK\n", output)
+
     def test_the_fault_options_work_as_in_the_linux_host(self):
         folder = fresh_folder("faults")
         data = os.path.join(folder, "preferences.txt")
