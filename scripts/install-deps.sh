@@ -17,6 +17,8 @@ packages=(
     libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg sox
     libgtest-dev libgmock-dev libbenchmark-dev googletest
     xvfb xauth x11-apps fonts-dejavu-core
+    # The https tests: OpenSSL servers and certificates made at test time.
+    libssl-dev openssl python3-cryptography
     # The settings tests also run under a decimal-comma locale (generated below).
     locales
     # The Windows build and its tests.

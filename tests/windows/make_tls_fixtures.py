@@ -5,6 +5,7 @@ test processes running in parallel never see half of it), made again when a day 
   unknownroot.pem, .key         a root in no store
 The test servers make their own certificates from these (loopback_servers.py)."""
 import datetime
+import hashlib
 import os
 import shutil
 import sys
@@ -17,8 +18,17 @@ from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
 
 out = os.path.abspath(sys.argv[1])
+# The folder is made again when this script changes, so an old build folder never tests against
+# certificates of another kind.
+with open(os.path.abspath(__file__), "rb") as f:
+    version = hashlib.sha256(f.read()).hexdigest()[:16]
 stamp = os.path.join(out, ".complete")
-if os.path.exists(stamp) and time.time() - os.path.getmtime(stamp) < 86400:
+try:
+    with open(stamp) as f:
+        current = f.read().strip() == version
+except OSError:
+    current = False
+if current and time.time() - os.path.getmtime(stamp) < 86400:
     sys.exit(0)
 
 now = datetime.datetime.now(datetime.timezone.utc)
@@ -67,6 +77,7 @@ with open(os.path.join(tmp, "root.der"), "wb") as f:
 
 write("unknownroot", unknown, unknown_key)
 
-open(os.path.join(tmp, ".complete"), "w").close()
+with open(os.path.join(tmp, ".complete"), "w") as f:
+    f.write(version + "\n")
 shutil.rmtree(out, ignore_errors=True)
 os.rename(tmp, out)
