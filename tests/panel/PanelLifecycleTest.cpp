@@ -12,27 +12,6 @@ namespace
 {
     const char* const property = "QKAEPanelPtr";
 
-    /** A panel of the library's base with a plain component, for what the product's panel never does. */
-    struct BarePanel : AEPanel
-    {
-        BarePanel (AEGP_PanelH h, HWND c, const AEPanelInfo& info, bool detaches)
-            : AEPanel (h, c, info), detaches (detaches) {}
-
-        ~BarePanel() override
-        {
-            if (detaches)
-                detachFromHostWindow();
-        }
-
-        juce::Component* getComponent() override { return component.get(); }
-
-        /** The container's own procedure, as the panel saved it when it attached. */
-        LONG_PTR savedHostProc() const noexcept { return savedWindowProc; }
-
-        std::unique_ptr<juce::Component> component = std::make_unique<juce::Component> ("bare");
-        bool detaches;
-    };
-
     struct PanelLifecycle : InProcessPlugin
     {
         void SetUp() override

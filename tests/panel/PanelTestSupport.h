@@ -4,6 +4,7 @@
 // point against the stand-in host's suites, so that the panel, its content and the library's
 // wrappers can be looked at directly while the host plays After Effects around them.
 
+#include "AEPanelInfo.h"
 #include "AEPlugin.h"
 #include "AudioPlayerComponent.h"
 #include "GlancewayJucePanel.h"
@@ -29,6 +30,27 @@ extern "C" A_Err EntryPointFunc (SPBasicSuite*, A_long, A_long, AEGP_PluginID, A
 namespace paneltest
 {
     using namespace glanceway_host;
+
+    /** A panel of the library's base with a plain component, for what the product's panel never does. */
+    struct BarePanel : AEPanel
+    {
+        BarePanel (AEGP_PanelH h, HWND c, const AEPanelInfo& info, bool detaches)
+            : AEPanel (h, c, info), detaches (detaches) {}
+
+        ~BarePanel() override
+        {
+            if (detaches)
+                detachFromHostWindow();
+        }
+
+        juce::Component* getComponent() override { return component.get(); }
+
+        /** The container's own procedure, as the panel saved it when it attached. */
+        LONG_PTR savedHostProc() const noexcept { return savedWindowProc; }
+
+        std::unique_ptr<juce::Component> component = std::make_unique<juce::Component> ("bare");
+        bool detaches;
+    };
 
     inline const char* const panelMatchName = "QK Glanceway Main Panel";
 

@@ -14,24 +14,6 @@ namespace
 {
     const char* const property = "QKAEPanelPtr";
 
-    /** A panel of the library's base with a plain component. */
-    struct BarePanel : AEPanel
-    {
-        BarePanel (AEGP_PanelH h, HWND c, const AEPanelInfo& info, bool detaches)
-            : AEPanel (h, c, info), detaches (detaches) {}
-
-        ~BarePanel() override
-        {
-            if (detaches)
-                detachFromHostWindow();
-        }
-
-        juce::Component* getComponent() override { return component.get(); }
-
-        std::unique_ptr<juce::Component> component = std::make_unique<juce::Component> ("bare");
-        bool detaches;
-    };
-
     /** What Win32 says of a container's procedure and property. */
     struct Subclassing
     {
