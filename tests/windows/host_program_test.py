@@ -532,14 +532,19 @@ def compare(reference_path, candidate_path, text=(), masks=(), playhead=False):
     return figures
 
 
+def made_afresh_when_stale(stamp_path, make):
+    """Runs a demo again unless its stamp says it was made by this very build and script."""
+    stamp = open(stamp_path).read() if os.path.exists(stamp_path) else ""
+    if stamp != demo_signature():
+        make()
+
+
 class DemoSnapshots(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if not (LINUX_HOST and LINUX_MODULE):
             raise unittest.SkipTest(NO_LINUX)
-        stamp = open(DEMO_STAMP).read() if os.path.exists(DEMO_STAMP) else ""
-        if stamp != demo_signature():
-            make_demo()
+        made_afresh_when_stale(DEMO_STAMP, make_demo)
 
     def check_step(self, step):
         names = {p: os.path.join(SNAPSHOTS[p], step + ".png") for p in SNAPSHOTS}
@@ -719,12 +724,8 @@ class ScaledDemoSnapshots(unittest.TestCase):
     def setUpClass(cls):
         if not (LINUX_HOST and LINUX_MODULE):
             raise unittest.SkipTest(NO_LINUX)
-        stamp = open(DEMO_STAMP).read() if os.path.exists(DEMO_STAMP) else ""
-        if stamp != demo_signature():
-            make_demo()
-        stamp = open(SCALED_STAMP).read() if os.path.exists(SCALED_STAMP) else ""
-        if stamp != demo_signature():
-            make_scaled_demo()
+        made_afresh_when_stale(DEMO_STAMP, make_demo)
+        made_afresh_when_stale(SCALED_STAMP, make_scaled_demo)
 
     def check_step(self, step):
         reference = os.path.join(SNAPSHOTS["linux"], step + ".png")
