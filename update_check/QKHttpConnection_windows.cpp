@@ -440,6 +440,7 @@ namespace
             else if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR && info != nullptr)
                 value = static_cast<WINHTTP_ASYNC_RESULT*> (info)->dwError;
 
+
             switch (status)
             {
                 case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
@@ -689,9 +690,19 @@ namespace
                         return false;
                 }
 
-                DWORD numRead = 0;
+                // Asked first what has come, so that a body that trickles in is handed on as it
+                // comes rather than once a whole buffer is full (how long a read waits to fill
+                // its buffer is the stack's own affair).
+                DWORD available = 0, numRead = 0;
 
-                if (! ::WinHttpReadData (request, readBuffer.data(), readChunkBytes, nullptr)
+                if (! ::WinHttpQueryDataAvailable (request, nullptr)
+                     || ! awaitCompletion (WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE, available))
+                    return false;
+
+                if (available == 0)
+                    return true;
+
+                if (! ::WinHttpReadData (request, readBuffer.data(), juce::jmin (available, readChunkBytes), nullptr)
                      || ! awaitCompletion (WINHTTP_CALLBACK_STATUS_READ_COMPLETE, numRead))
                     return false;
 

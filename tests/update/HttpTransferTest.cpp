@@ -243,6 +243,19 @@ TEST (HttpTransfer, BodiesFramedEveryWayArriveWhole)
 
         const auto response = getRequest (server).perform ({});
 
+        // Wine's WinHttpReceiveResponse fails a reply that begins with an interim head
+        // (ERROR_WINHTTP_INVALID_SERVER_RESPONSE), which Windows skips: there it must at least
+        // be a clean failure.
+        if (runningUnderWine() && juce::String (c.name).contains ("100 Continue") && response.result != QKHttpResult::ok)
+        {
+            reportWhatWineDid (std::string ("a reply ") + c.name + ": result " + std::to_string (response.result)
+                               + ", status " + std::to_string (response.statusCode));
+            EXPECT_EQ (response.result, QKHttpResult::noConnection);
+            EXPECT_EQ (response.body.getSize(), 0u);
+            EXPECT_EQ (response.headers.size(), 0);
+            continue;
+        }
+
         EXPECT_EQ (response.result, QKHttpResult::ok);
         EXPECT_EQ (response.statusCode, 200);
         EXPECT_EQ (response.getBodyAsString(), juce::String (text));
@@ -260,6 +273,16 @@ TEST (HttpTransfer, ChunkedBodyCutShortIsAFailedTransfer)
     });
 
     const auto response = getRequest (server).perform ({});
+
+    // Wine's WinHTTP ends a chunked body at the peer's close as if it were complete, and says
+    // nothing of the missing bytes; what it hands on must still be only what was sent.
+    if (runningUnderWine() && response.result == QKHttpResult::ok)
+    {
+        reportWhatWineDid ("a chunked body cut short came as complete: " + std::to_string (response.body.getSize())
+                           + " bytes \"" + response.getBodyAsString().toStdString() + "\"");
+        EXPECT_EQ (response.getBodyAsString(), "only part");
+        return;
+    }
 
     EXPECT_EQ (response.result, QKHttpResult::noConnection);
     EXPECT_EQ (response.body.getSize(), 0u);
@@ -433,6 +456,22 @@ TEST (HttpTransfer, StalledBodyGivesUpAfterTheTransferLimitAndHangsUp)
     EXPECT_EQ (polls, 12);
 
     // The stream was cancelled, not abandoned: the connection is closed and the reader is gone.
+    // Under Wine the closed request reads on until its own time-out (10 s here): the server sees
+    // the hang-up then, and the threads it kept are gone soon after.
+    if (runningUnderWine())
+    {
+        const auto gaveUp = std::chrono::steady_clock::now();
+        const int lingering = countThreads() - threadsBefore;
+        EXPECT_LE (lingering, wineThreadsPerAbandonedRequest);
+        EXPECT_TRUE (server.waitForClientHangUps (1, 10000 + 3000));
+        const auto hungUpAfter = msSince (gaveUp);
+        EXPECT_TRUE (threadsSettleAt (threadsBefore, 10000));
+        reportWhatWineDid ("after the give-up " + std::to_string (lingering) + " more threads ran; the server saw the hang-up "
+                           + std::to_string (hungUpAfter) + " ms later, the threads were gone " + std::to_string (msSince (gaveUp))
+                           + " ms later (connection time-out 10000 ms)");
+        return;
+    }
+
     EXPECT_TRUE (server.waitForClientHangUps (1, 2000));
     EXPECT_EQ (countThreads(), threadsBefore);
 }
@@ -592,6 +631,21 @@ TEST (HttpTransfer, AnAbortStopsTheTransferPromptlyInEveryStage)
         EXPECT_EQ (response.result, QKHttpResult::cancelled);
         EXPECT_LT (msSince (start), 1000);
         EXPECT_EQ (response.body.getSize(), 0u);
+
+        // Under Wine the closed request goes on until its 30-second time-out: the caller is
+        // back at once all the same, and what the request keeps running meanwhile is bounded.
+        if (runningUnderWine())
+        {
+            const auto took = msSince (start);
+            const int lingering = countThreads() - threadsBefore;
+            EXPECT_LE (lingering, wineThreadsPerAbandonedRequest);
+            const bool hungUp = c.hangsUpOn == nullptr || c.hangsUpOn->waitForClientHangUps (1, 500);
+            reportWhatWineDid (std::string (c.name) + ": back after " + std::to_string (took) + " ms, "
+                               + std::to_string (lingering) + " more threads ran on"
+                               + (c.hangsUpOn != nullptr ? (hungUp ? ", the server saw the hang-up" : ", the server saw no hang-up yet") : ""));
+            continue;
+        }
+
         EXPECT_EQ (countThreads(), threadsBefore);
 
         if (c.hangsUpOn != nullptr)

@@ -4,8 +4,8 @@
 
 using namespace loopback;
 
-LoopbackHttpServer::LoopbackHttpServer (Handler h, int lifetime, int maxConn)
-    : handler (std::move (h)), lifetimeMs (lifetime), maxConnections (maxConn)
+LoopbackHttpServer::LoopbackHttpServer (Handler h, int lifetime, int maxConn, Serving s)
+    : handler (std::move (h)), lifetimeMs (lifetime), maxConnections (maxConn), serving (s)
 {
     listener = listenOnLoopback (port);
     thread = std::thread ([this] { run(); });
@@ -67,8 +67,33 @@ int LoopbackHttpServer::unusedPort()
 
 void LoopbackHttpServer::run()
 {
-    acceptConnections (listener, stopping, lifetimeMs, maxConnections,
-                       [this] (int connection, int index) { serve (connection, index); });
+    if (serving == Serving::oneAtATime)
+    {
+        acceptConnections (listener, stopping, lifetimeMs, maxConnections,
+                           [this] (int connection, int index) { serve (connection, index); });
+        return;
+    }
+
+    // Each connection on a thread of its own, which closes it; all are joined before the end.
+    std::vector<std::thread> served;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (lifetimeMs);
+
+    while (! stopping && std::chrono::steady_clock::now() < end && (int) served.size() < maxConnections)
+    {
+        if (! waitReadable (listener, 20))
+            continue;
+
+        const int connection = acceptConnection (listener);
+
+        if (connection >= 0)
+        {
+            const int index = (int) served.size();
+            served.emplace_back ([this, connection, index] { serve (connection, index); closeSocket (connection); });
+        }
+    }
+
+    for (auto& t : served)
+        t.join();
 }
 
 void LoopbackHttpServer::serve (int connection, int index)

@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-/** A small HTTP server on 127.0.0.1 for the update tests: one connection at a time, each answered
+/** A small HTTP server on 127.0.0.1 for the update tests: one connection at a time (or each on a
+    thread of its own), each answered
     with the reply its handler scripts (raw bytes, so malformed replies can be sent too). It
     listens on loopback only, serves a bounded number of connections and stops by itself after
     its lifetime, or when it is destroyed. */
@@ -36,7 +37,12 @@ public:
 
     using Handler = std::function<Reply (const Request&, int index)>;
 
-    explicit LoopbackHttpServer (Handler handler, int lifetimeMs = 90000, int maxConnections = 64);
+    /** One connection after the other, or each on a thread of its own (a later connection is then
+        served while an earlier one is still held open). */
+    enum class Serving { oneAtATime, concurrently };
+
+    explicit LoopbackHttpServer (Handler handler, int lifetimeMs = 90000, int maxConnections = 64,
+                                 Serving serving = Serving::oneAtATime);
     ~LoopbackHttpServer();
 
     int getPort() const { return port; }
@@ -66,6 +72,7 @@ private:
     Handler handler;
     int listener = -1, port = 0;
     const int lifetimeMs, maxConnections;
+    const Serving serving;
     std::atomic<bool> stopping { false };
     std::atomic<int> clientHangUps { 0 };
     std::atomic<long long> streamed { 0 };

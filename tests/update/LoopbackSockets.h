@@ -229,7 +229,9 @@ namespace loopback
                 const auto head = lower (data.substr (0, headEnd));
                 const auto at = head.find ("\r\ncontent-length:");
 
-                if (at != std::string::npos)
+                // A CONNECT has no body, whatever its fields say (Wine's WinHTTP sends the
+                // tunnelled request's Content-Length with it): the tunnel begins after the head.
+                if (at != std::string::npos && head.rfind ("connect ", 0) != 0)
                     wanted = (size_t) std::stoul (head.substr (at + 17));
             }
         }

@@ -17,7 +17,9 @@
  #include <dirent.h>
 #endif
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace updatetest
 {
@@ -56,6 +58,31 @@ namespace updatetest
 
         return count;
     }
+
+    /** True when these tests run under Wine (its ntdll exports wine_get_version), whose HTTP
+        stack goes on with a request that was closed until the request's own time-out or the
+        peer's close, where Windows ends it at the close. */
+    inline bool runningUnderWine()
+    {
+       #ifdef _WIN32
+        static const bool wine = ::GetProcAddress (::GetModuleHandleW (L"ntdll.dll"), "wine_get_version") != nullptr;
+        return wine;
+       #else
+        return false;
+       #endif
+    }
+
+    /** Tells what Wine's own stack did where a test checks less under Wine than elsewhere. */
+    inline void reportWhatWineDid (const std::string& text)
+    {
+        std::printf ("[ wine     ] %s\n", text.c_str());
+        std::fflush (stdout);
+    }
+
+    /** Under Wine, what one abandoned request may leave running until its time-out: the
+        connection's worker, waiting for WinHTTP to let the request go, and the call Wine runs for
+        it on a pool thread. */
+    constexpr int wineThreadsPerAbandonedRequest = 2;
 
     /** The milliseconds since `start`. */
     inline long long msSince (std::chrono::steady_clock::time_point start)

@@ -140,13 +140,15 @@ TEST_F (WebserviceJobTest, ARetryThatSucceedsDeliversTheGoodReply)
 TEST_F (WebserviceJobTest, StalledServerIsRetriedAndEndsTimedOut)
 {
     ScopedLimits limits (quickLimits (400));
+    // Served concurrently: where the platform's stack keeps a closed connection open until its
+    // time-out (Wine's), a retry must not wait behind the attempt that gave up.
     LoopbackHttpServer server ([] (auto&, int)
     {
         Reply r;
         r.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc";
         r.holdOpenMs = 20000;
         return r;
-    });
+    }, 90000, 64, LoopbackHttpServer::Serving::concurrently);
 
     const auto start = std::chrono::steady_clock::now();
     send (post (server));
@@ -190,7 +192,7 @@ TEST_F (WebserviceJobTest, EveryFailureIsRetriedAndTheLastAttemptAnswers)
     {
         SCOPED_TRACE (c.name);
         replies.clear();
-        LoopbackHttpServer server ([&] (auto&, int) { return c.reply(); });
+        LoopbackHttpServer server ([&] (auto&, int) { return c.reply(); }, 90000, 64, LoopbackHttpServer::Serving::concurrently);
 
         send (post (server), c.progress);
 
@@ -225,13 +227,15 @@ TEST_F (WebserviceJobTest, ADownloadThatGaveUpLeavesItsFileSoTheRetriesEndWithTa
     // The first attempt times out with part of the body written; its file is left behind, so
     // each of the 3 retries ends at once with result 4, which is the reply's.
     ScopedLimits limits (quickLimits (400));
+    // Served concurrently: where the platform's stack keeps a closed connection open until its
+    // time-out (Wine's), a retry must not wait behind the attempt that gave up.
     LoopbackHttpServer server ([] (auto&, int)
     {
         Reply r;
         r.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc";
         r.holdOpenMs = 20000;
         return r;
-    });
+    }, 90000, 64, LoopbackHttpServer::Serving::concurrently);
     juce::TemporaryFile folder;
     const auto target = folder.getFile().getChildFile ("download.bin");
 
@@ -278,12 +282,27 @@ TEST_F (WebserviceJobTest, ShutdownStopsTheRunningRequestDropsTheQueuedOneAndLea
     juce::Thread::sleep (200);   // the first is now reading its stalled body
     EXPECT_EQ (service.getNumPendingRequests(), 2);
 
+    const auto shutdownStart = std::chrono::steady_clock::now();
     EXPECT_LT (timedShutdown(), 2000);
     EXPECT_EQ (service.getNumPendingRequests(), 0);
-    EXPECT_TRUE (server.waitForClientHangUps (1, 2000));
 
-    // Neither the pool's thread nor a read task is left; only the server's own thread remains.
-    EXPECT_TRUE (threadsSettleAt (threadsBefore + serverThreads, 1000));
+    if (runningUnderWine())
+    {
+        // Wine's stack reads on with the closed request until its 30-second time-out: the pool's
+        // thread and the read task are gone, what the one request keeps meanwhile is bounded.
+        EXPECT_TRUE (threadsSettleAt (threadsBefore + serverThreads + wineThreadsPerAbandonedRequest, 1000));
+        const bool hungUp = server.waitForClientHangUps (1, 500);
+        reportWhatWineDid ("after the shutdown " + std::to_string (countThreads() - threadsBefore - serverThreads)
+                           + " more threads ran on; the server " + (hungUp ? "saw" : "had not seen")
+                           + " the hang-up " + std::to_string (msSince (shutdownStart)) + " ms after the shutdown began");
+    }
+    else
+    {
+        EXPECT_TRUE (server.waitForClientHangUps (1, 2000));
+
+        // Neither the pool's thread nor a read task is left; only the server's own thread remains.
+        EXPECT_TRUE (threadsSettleAt (threadsBefore + serverThreads, 1000));
+    }
 
     drainMessages();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
@@ -316,13 +335,23 @@ TEST_F (WebserviceJobTest, ShutdownWithinItsBoundWhileARequestHangsBeforeAnyRepl
 
         EXPECT_LT (timedShutdown(), 2000);
         EXPECT_EQ (service.getNumPendingRequests(), 0);
-        EXPECT_TRUE (threadsSettleAt (threadsBefore, 1000));
+
+        // Under Wine the closed request goes on until its time-out; what it keeps is bounded.
+        EXPECT_TRUE (threadsSettleAt (threadsBefore + (runningUnderWine() ? wineThreadsPerAbandonedRequest : 0), 1000));
+
+        if (runningUnderWine())
+            reportWhatWineDid (std::string (c.name) + ": after the shutdown " + std::to_string (countThreads() - threadsBefore)
+                               + " more threads ran on");
 
         drainMessages();
         EXPECT_TRUE (replies.empty());
     }
 
-    EXPECT_TRUE (silentServer.waitForClientHangUps (1, 2000));
+    if (runningUnderWine())
+        reportWhatWineDid (std::string ("the server that never answers ")
+                           + (silentServer.waitForClientHangUps (1, 500) ? "saw" : "had not yet seen") + " the hang-up");
+    else
+        EXPECT_TRUE (silentServer.waitForClientHangUps (1, 2000));
 }
 
 TEST_F (WebserviceJobTest, ShutdownWithoutAnyRequestAndTwice)

@@ -166,8 +166,11 @@ TEST (SystemProxy, AServerNameOnlyTheProxyKnowsIsReachedThroughIt)
     EXPECT_EQ (seen[0].headers.at ("user-agent"), "juce");
 }
 
-// Not yet passing under Wine: the transfer ends after 5 s without a reply; the cause is still to
-// be found (the tunnel, or the revocation fetch beside it).
+// Wine's WinHTTP sends the tunnelled request's own header fields with its CONNECT, Content-Length
+// among them; the loopback proxy, like a proxy should, takes no body with a CONNECT (it used to
+// wait 5 s for one). Not yet passing every time under Wine: it passes after the secure-transfer
+// tests ran in the same process, and fails when it runs first, with the server seeing a TLS
+// connection that carries no request (the revocation fetch on first use is the suspect).
 TEST (SystemProxy, DISABLED_HttpsRunsThroughATunnelWithTheServersCertificateCheckedEndToEnd)
 {
     LoopbackServerProcess tls ("tls", { GLANCEWAY_TLS_FIXTURES, "valid", juce::String (LoopbackHttpServer::unusedPort()) });

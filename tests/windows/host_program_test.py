@@ -11,11 +11,15 @@ Usage: host_program_test.py <wine-run> <glanceway-host.exe> <Glanceway.aex> <wor
        host_program_test.py ... -- make-scaled-demo   (the Windows host's demo at 150%, afresh)"""
 import collections
 import concurrent.futures
+import json
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import sys
+import threading
+import time
 import unittest
 import zlib
 
@@ -279,6 +283,131 @@ class HostProgram(unittest.TestCase):
             linux_code, linux_output, linux_faults = faults_of(run_linux, LINUX_MODULE)
             self.assertEqual(linux_code, windows_code, linux_output)
             self.assertEqual(faults, linux_faults)
+
+
+#==================================================================================================
+LOOPBACK_SERVERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "loopback_servers.py")
+INTERNET_CONNECTIONS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections"
+
+
+def proxy_record(proxy):
+    """The user's connection record (DefaultConnectionSettings) naming one manual proxy: version,
+    change counter, flags (direct and manual proxy), the proxy, the bypass list and the script's
+    address, each as a length and its characters, then reserved space."""
+    def text(value):
+        return struct.pack("<I", len(value)) + value.encode("ascii")
+    return struct.pack("<III", 0x46, 1, 1 | 2) + text(proxy) + text("") + text("") + bytes(32)
+
+
+def run_timed(command, env, timeout_s):
+    """Runs a command, each line of its output with the wall time it came at; the exit code."""
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+    lines = []
+
+    def read():
+        for raw in process.stdout:
+            lines.append((time.time(), raw.decode("utf-8", "replace").rstrip("\n")))
+
+    reader = threading.Thread(target=read)
+    reader.start()
+    try:
+        code = process.wait(timeout=timeout_s)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        code = process.wait()
+    reader.join()
+    return code, lines, time.time()
+
+
+class UnloadBehindAHostileProxy(unittest.TestCase):
+    """The module's unload while its start-up update check is held by the user's proxy, which
+    takes the request and never answers, or answers with interim heads without end: the death hook
+    returns within 2 s, the host exits normally, and nothing crashes afterwards, while WinHTTP may
+    still be busy with the request the module left behind (its worker keeps the module loaded)."""
+
+    def test_the_unload_returns_within_two_seconds(self):
+        folder = fresh_folder("unload-behind-proxy")
+        env = dict(os.environ, GLANCEWAY_WINE_PREFIX=os.path.join(folder, "wine-prefix"))
+        data = os.path.join(folder, "preferences.txt")
+
+        def unload_time(lines):
+            at = lambda prefix: next((t for t, text in lines if text.startswith(prefix)), None)
+            return at("ran 150 idle ticks"), at("unload: death hook returned 0")
+
+        # The same run with no check and no proxy: what the unload takes without any transfer (Wine's
+        # display driver waits for the panel's window to be withdrawn, up to 2 s with no window
+        # manager on the display).
+        with open(data, "w", newline="") as f:
+            f.write(persistent_data_file(settings_document(startupUpdateCheck="0")))
+        code, lines, _ = run_timed(["env", "-u", "DISPLAY", "bash", WITH_DISPLAY, WINE_RUN, HOST_EXE, "--module", MODULE,
+                                    "--open-panels", "--ticks", "150", "--data", data], env, 120)
+        start, end = unload_time(lines)
+        self.assertEqual(code, 0)
+        self.assertTrue(start and end)
+        baseline = end - start
+        print(f"[no check, no proxy] unload took {1000 * baseline:.0f} ms")
+
+        for mode in ("silent", "continue"):
+            with self.subTest(mode=mode):
+                with socket.socket() as probe:
+                    probe.bind(("127.0.0.1", 0))
+                    port = probe.getsockname()[1]
+                log_path = os.path.join(folder, mode + ".log")
+                server = subprocess.Popen(["python3", "-W", "ignore", LOOPBACK_SERVERS, "hostile", str(port), log_path, mode])
+                try:
+                    deadline = time.time() + 10
+                    while not os.path.exists(log_path) and time.time() < deadline:
+                        time.sleep(0.05)
+                    code, _ = run([WINE_RUN, "reg", "add", INTERNET_CONNECTIONS, "/v",
+                                   "DefaultConnectionSettings", "/t", "REG_BINARY", "/d",
+                                   proxy_record(f"127.0.0.1:{port}").hex(), "/f"], env)
+                    self.assertEqual(code, 0, _)
+                    with open(data, "w", newline="") as f:
+                        f.write(persistent_data_file(settings_document(startupUpdateCheck="1")))
+
+                    # Five seconds of idle ticks with the panel open, whose first panel starts the
+                    # check; then the host unloads the module.
+                    code, lines, ended = run_timed(
+                        ["env", "-u", "DISPLAY", "bash", WITH_DISPLAY, WINE_RUN, HOST_EXE, "--module", MODULE,
+                         "--open-panels", "--ticks", "150", "--data", data], env, 120)
+                finally:
+                    open(log_path + ".stop", "w").close()
+                    server.wait(timeout=30)
+                    run([WINE_RUN, "reg", "delete", INTERNET_CONNECTIONS, "/v",
+                         "DefaultConnectionSettings", "/f"], env)
+
+                output = "\n".join(f"{at - lines[0][0]:7.3f} s: {text}" for at, text in lines) if lines else ""
+                with open(log_path) as f:
+                    events = [json.loads(line) for line in f if line.strip()]
+                unload_start, unload_end = unload_time(lines)
+                connections = [e for e in events if e["event"] == "connected"]
+                requests = [e for e in events if e["event"] == "request"]
+
+                self.assertEqual(code, 0, output)
+                self.assertIsNotNone(unload_start, output)
+                self.assertIsNotNone(unload_end, output)
+                # The check was held by the proxy when the unload began.
+                self.assertTrue(connections and requests, f"{events}\n{output}")
+                self.assertLess(requests[0]["t"], unload_start, f"{events}\n{output}")
+                # Within its 2 s, and the transfer adds no more than a second to what the unload
+                # takes without one.
+                self.assertLess(unload_end - unload_start, max(2.0, baseline + 0.1), output)
+                self.assertLess(unload_end - unload_start - baseline, 1.0, output)
+                self.assertNotIn("killing thread by force", output)
+                for crash in ("Unhandled exception", "unhandled exception", "page fault", "Backtrace"):
+                    self.assertNotIn(crash, output)
+                ended_events = [e for e in events if e["event"] == "ended"]
+                # A proxy that never answers still holds the check when the unload begins. Wine's
+                # WinHTTP gives the tunnel up itself after interim heads, so the check may have
+                # ended (after its retries) before the unload; what it did is printed.
+                if mode == "silent":
+                    self.assertTrue(not ended_events or ended_events[0]["t"] > unload_start, events)
+                print(f"[{mode}] proxy saw: {requests[0]['request']}; unload took {1000 * (unload_end - unload_start):.0f} ms "
+                      f"({1000 * baseline:.0f} ms without a check), "
+                      f"the host exited {1000 * (ended - unload_end):.0f} ms after it; the proxy "
+                      + (f"sent {ended_events[0]['sent']} bytes, client hung up: {ended_events[0]['hung_up']}, "
+                         f"at {ended_events[0]['t'] - unload_start:+.1f} s from the unload's start" if ended_events
+                         else "saw no end of the connection"))
 
 
 #==================================================================================================

@@ -19,8 +19,8 @@ appended exists.
   hostile PORT LOG MODE
       plain http, a reply that never ends: "continue" (interim 100 heads, one after the other),
       "drip" (a head, a byte at a time), "endless-body" (a 200 and a body with no end),
-      "header-bomb" (a 200 head whose fields never end). Logs the bytes it sent and when the
-      client hung up.
+      "header-bomb" (a 200 head whose fields never end), "silent" (takes the request, never
+      answers). Logs the bytes it sent and when the client hung up.
 """
 import datetime
 import json
@@ -59,7 +59,9 @@ def read_request(conn):
     head, _, body = data.partition(b"\r\n\r\n")
     lines = head.decode("latin-1").split("\r\n")
     length = 0
-    for line in lines[1:]:
+    # A CONNECT has no body, whatever its fields say (Wine's WinHTTP sends the tunnelled request's
+    # Content-Length with it).
+    for line in lines[1:] if not lines[0].startswith("CONNECT ") else []:
         name, _, value = line.partition(":")
         if name.strip().lower() == "content-length":
             length = int(value.strip() or "0")
@@ -216,10 +218,12 @@ def run_hostile(port, log_path, mode):
         "drip": (b"", None),
         "endless-body": (b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n", b"z" * 16384),
         "header-bomb": (b"HTTP/1.1 200 OK\r\n", b"X-Filler: " + b"f" * 1000 + b"\r\n"),
+        "silent": (b"", None),
     }
 
     def handle(conn):
         sent, hung_up = 0, False
+        log(log_path, event="connected")
         with conn:
             line, _ = read_request(conn)
             if line is None:
@@ -232,7 +236,15 @@ def run_hostile(port, log_path, mode):
                 drip = b"HTTP/1.1 200 OK\r\nX-Slow: " + b"d" * 1000000
                 end = time.time() + LIFETIME_S - 5
                 while time.time() < end and not os.path.exists(log_path + ".stop"):
-                    if mode == "drip":
+                    if mode == "silent":
+                        conn.settimeout(0.05)
+                        try:
+                            if conn.recv(4096) == b"":
+                                hung_up = True
+                                break
+                        except socket.timeout:
+                            pass
+                    elif mode == "drip":
                         conn.sendall(drip[sent % len(drip):][:1])
                         sent += 1
                         time.sleep(0.05)
