@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 using namespace updatetest;
 using Reply = LoopbackHttpServer::Reply;
@@ -137,18 +138,28 @@ TEST_F (WebserviceJobTest, ARetryThatSucceedsDeliversTheGoodReply)
     EXPECT_EQ (server.numRequests(), 2);
 }
 
+namespace
+{
+    /** A server that sends a head announcing 50 bytes and 3 of them, then holds the connection.
+        Served concurrently: where the platform's stack keeps a closed connection open until its
+        time-out (Wine's), a retry must not wait behind the attempt that gave up. */
+    std::unique_ptr<LoopbackHttpServer> stalledBodyServer()
+    {
+        return std::make_unique<LoopbackHttpServer> ([] (auto&, int)
+        {
+            Reply r;
+            r.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc";
+            r.holdOpenMs = 20000;
+            return r;
+        }, 90000, 64, LoopbackHttpServer::Serving::concurrently);
+    }
+}
+
 TEST_F (WebserviceJobTest, StalledServerIsRetriedAndEndsTimedOut)
 {
     ScopedLimits limits (quickLimits (400));
-    // Served concurrently: where the platform's stack keeps a closed connection open until its
-    // time-out (Wine's), a retry must not wait behind the attempt that gave up.
-    LoopbackHttpServer server ([] (auto&, int)
-    {
-        Reply r;
-        r.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc";
-        r.holdOpenMs = 20000;
-        return r;
-    }, 90000, 64, LoopbackHttpServer::Serving::concurrently);
+    auto stalled = stalledBodyServer();
+    auto& server = *stalled;
 
     const auto start = std::chrono::steady_clock::now();
     send (post (server));
@@ -227,15 +238,8 @@ TEST_F (WebserviceJobTest, ADownloadThatGaveUpLeavesItsFileSoTheRetriesEndWithTa
     // The first attempt times out with part of the body written; its file is left behind, so
     // each of the 3 retries ends at once with result 4, which is the reply's.
     ScopedLimits limits (quickLimits (400));
-    // Served concurrently: where the platform's stack keeps a closed connection open until its
-    // time-out (Wine's), a retry must not wait behind the attempt that gave up.
-    LoopbackHttpServer server ([] (auto&, int)
-    {
-        Reply r;
-        r.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nabc";
-        r.holdOpenMs = 20000;
-        return r;
-    }, 90000, 64, LoopbackHttpServer::Serving::concurrently);
+    auto stalled = stalledBodyServer();
+    auto& server = *stalled;
     juce::TemporaryFile folder;
     const auto target = folder.getFile().getChildFile ("download.bin");
 
