@@ -457,7 +457,8 @@ TEST (HttpTransfer, StalledBodyGivesUpAfterTheTransferLimitAndHangsUp)
 
     // The stream was cancelled, not abandoned: the connection is closed and the reader is gone.
     // Under Wine the closed request reads on until its own time-out (10 s here): the server sees
-    // the hang-up then, and the threads it kept are gone soon after.
+    // the hang-up then, and the threads it kept are gone once Wine's pool lets its idle threads go
+    // (up to another 10 s seen on a loaded machine).
     if (runningUnderWine())
     {
         const auto gaveUp = std::chrono::steady_clock::now();
@@ -465,7 +466,7 @@ TEST (HttpTransfer, StalledBodyGivesUpAfterTheTransferLimitAndHangsUp)
         EXPECT_LE (lingering, wineThreadsPerAbandonedRequest);
         EXPECT_TRUE (server.waitForClientHangUps (1, 10000 + 3000));
         const auto hungUpAfter = msSince (gaveUp);
-        EXPECT_TRUE (threadsSettleAt (threadsBefore, 10000));
+        EXPECT_TRUE (threadsSettleAt (threadsBefore, 30000));
         reportWhatWineDid ("after the give-up " + std::to_string (lingering) + " more threads ran; the server saw the hang-up "
                            + std::to_string (hungUpAfter) + " ms later, the threads were gone " + std::to_string (msSince (gaveUp))
                            + " ms later (connection time-out 10000 ms)");

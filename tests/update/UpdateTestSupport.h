@@ -80,9 +80,10 @@ namespace updatetest
     }
 
     /** Under Wine, what one abandoned request may leave running until its time-out: the
-        connection's worker, waiting for WinHTTP to let the request go, and the call Wine runs for
-        it on a pool thread. */
-    constexpr int wineThreadsPerAbandonedRequest = 2;
+        connection's worker, waiting for WinHTTP to let the request go, the call Wine runs for it
+        on a pool thread, and the spare threads Wine's pool starts beside it (2 to 4 were seen, the
+        most on a loaded machine). A bound, so that a request that left more would still fail. */
+    constexpr int wineThreadsPerAbandonedRequest = 4;
 
     /** The milliseconds since `start`. */
     inline long long msSince (std::chrono::steady_clock::time_point start)
