@@ -8,7 +8,11 @@
 // "DefaultConnectionSettings" under HKCU\Software\Microsoft\Windows\CurrentVersion\Internet
 // Settings\Connections. Each test writes that record for its own process only: HKEY_CURRENT_USER
 // is redirected (RegOverridePredefKey) to a volatile key of this process, so the test programs
-// that run beside this one in the same Wine prefix keep seeing no proxy.
+// that run beside this one in the same Wine prefix keep seeing no proxy. The user's certificate
+// stores live under HKEY_CURRENT_USER too (Software\Microsoft\SystemCertificates), and the chain
+// engine opens them the first time a chain is built in the process, which may be while the
+// redirection is in force: the redirected key links to the user's own stores, so that a server's
+// certificate is judged against the roots the user trusts whichever test runs first.
 #include "LoopbackHttpServer.h"
 #include "LoopbackProxy.h"
 #include "LoopbackServerProcess.h"
@@ -18,6 +22,7 @@
 
 #include <windows.h>
 #include <wincrypt.h>
+#include <sddl.h>
 
 #include <chrono>
 #include <iostream>
@@ -67,6 +72,7 @@ namespace
 
             ready = ::RegSetValueExW (connections, L"DefaultConnectionSettings", 0, REG_BINARY, record.data(),
                                       (DWORD) record.size()) == ERROR_SUCCESS
+                 && linkCertificateStores()
                  && ::RegOverridePredefKey (HKEY_CURRENT_USER, root) == ERROR_SUCCESS;
 
             ::RegCloseKey (connections);
@@ -78,8 +84,13 @@ namespace
 
             if (root != nullptr)
             {
+                // The link goes first, by itself: deleting the tree through it would delete the
+                // user's own stores.
+                if (unlinkCertificateStores())
+                    ::RegDeleteTreeW (root, nullptr);
+
                 ::RegCloseKey (root);
-                ::RegDeleteTreeW (HKEY_CURRENT_USER, rootName().c_str());
+                ::RegDeleteKeyW (HKEY_CURRENT_USER, rootName().c_str());
             }
         }
 
@@ -91,7 +102,74 @@ namespace
             return L"Software\\Glanceway proxy test " + std::to_wstring (::GetCurrentProcessId());
         }
 
+        static constexpr const wchar_t* storesPath = L"Software\\Microsoft\\SystemCertificates";
+
+        /** The registry's own name of the user's stores: \Registry\User\<the user's SID>\... */
+        static std::wstring userStoresName()
+        {
+            HANDLE token = nullptr;
+
+            if (! ::OpenProcessToken (::GetCurrentProcess(), TOKEN_QUERY, &token))
+                return {};
+
+            std::vector<unsigned char> user (256);
+            DWORD size = (DWORD) user.size();
+            std::wstring name;
+            LPWSTR sid = nullptr;
+
+            if (::GetTokenInformation (token, TokenUser, user.data(), size, &size)
+                 && ::ConvertSidToStringSidW (reinterpret_cast<TOKEN_USER*> (user.data())->User.Sid, &sid))
+            {
+                name = std::wstring (L"\\Registry\\User\\") + sid + L"\\" + storesPath;
+                ::LocalFree (sid);
+            }
+
+            ::CloseHandle (token);
+            return name;
+        }
+
+        bool linkCertificateStores()
+        {
+            const auto target = userStoresName();
+            HKEY link = nullptr;
+            DWORD disposition = 0;
+
+            if (target.empty()
+                 || ::RegCreateKeyExW (root, storesPath, 0, nullptr, REG_OPTION_VOLATILE | REG_OPTION_CREATE_LINK,
+                                       KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link, &disposition) != ERROR_SUCCESS)
+                return false;
+
+            linked = true;
+
+            // The link's target, without a terminating null.
+            const bool set = ::RegSetValueExW (link, L"SymbolicLinkValue", 0, REG_LINK,
+                                               reinterpret_cast<const BYTE*> (target.data()),
+                                               (DWORD) (target.size() * sizeof (wchar_t))) == ERROR_SUCCESS;
+            ::RegCloseKey (link);
+            return set;
+        }
+
+        bool unlinkCertificateStores()
+        {
+            if (! linked)
+                return true;
+
+            using DeleteKey = LONG (NTAPI*) (HANDLE);
+            const auto deleteKey = reinterpret_cast<DeleteKey> (
+                reinterpret_cast<void*> (::GetProcAddress (::GetModuleHandleW (L"ntdll.dll"), "NtDeleteKey")));
+            HKEY link = nullptr;
+
+            if (deleteKey == nullptr
+                 || ::RegOpenKeyExW (root, storesPath, REG_OPTION_OPEN_LINK, DELETE, &link) != ERROR_SUCCESS)
+                return false;
+
+            const bool deleted = deleteKey (link) == 0;
+            ::RegCloseKey (link);
+            return deleted;
+        }
+
         HKEY root = nullptr;
+        bool linked = false;
     };
 
     /** The server's address under a name that only the proxy may look up (it takes every name
@@ -167,16 +245,13 @@ TEST (SystemProxy, AServerNameOnlyTheProxyKnowsIsReachedThroughIt)
 }
 
 // Wine's WinHTTP sends the tunnelled request's own header fields with its CONNECT, Content-Length
-// among them; the loopback proxy, like a proxy should, takes no body with a CONNECT (it used to
-// wait 5 s for one). Not yet passing every time under Wine: it passes after the secure-transfer
-// tests ran in the same process, and fails when it runs first, with the server seeing a TLS
-// connection that carries no request (the revocation fetch on first use is the suspect).
-TEST (SystemProxy, DISABLED_HttpsRunsThroughATunnelWithTheServersCertificateCheckedEndToEnd)
+// among them; the loopback proxy, like a proxy should, takes no body with a CONNECT.
+TEST (SystemProxy, HttpsRunsThroughATunnelWithTheServersCertificateCheckedEndToEnd)
 {
     LoopbackServerProcess tls ("tls", { GLANCEWAY_TLS_FIXTURES, "valid", juce::String (LoopbackHttpServer::unusedPort()) });
     ASSERT_TRUE (tls.started);
 
-    // The test root is trusted by the secure-transfer tests' fixture; trust it here too.
+    // The test root, trusted for the user as the secure-transfer tests do.
     {
         juce::MemoryBlock der;
         ASSERT_TRUE (LoopbackServerProcess::windowsFile (LoopbackServerProcess::fixture ("root.der")).loadFileAsData (der));
@@ -204,6 +279,7 @@ TEST (SystemProxy, DISABLED_HttpsRunsThroughATunnelWithTheServersCertificateChec
     EXPECT_EQ (seen[0].fromClient.find ("v=1.1.0"), std::string::npos);   // and nothing in clear text
     ASSERT_EQ (tls.events ("request").size(), 1);
     EXPECT_EQ (tls.events ("request")[0]["body"].toString(), "v=1.1.0");
+    EXPECT_FALSE (tls.events ("crl").isEmpty()) << "the revocation list was never fetched";
 }
 
 TEST (SystemProxy, TheUsersConfigurationScriptChoosesTheProxy)
