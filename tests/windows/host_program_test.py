@@ -749,7 +749,8 @@ def make_scaled_demo():
     data = os.path.join(WORK, "demo-preferences-windows-150.txt")
     with open(data, "w", newline="") as f:
         f.write(persistent_data_file(settings_document(startupUpdateCheck="0")))
-    code, output = run([WINE_RUN, HOST_EXE, "--module", MODULE, "--project", os.path.join(DEMO, "project.json"),
+    # Its sound plays through Wine's output device, as in the demo at 100%.
+    code, output = run(["bash", WITH_SOUND_SERVER, WINE_RUN, HOST_EXE, "--module", MODULE, "--project", os.path.join(DEMO, "project.json"),
                         "--data", data, "--script", os.path.join(DEMO, "demo-script.txt"), "--out", SCALED_SNAPSHOTS],
                        SCALED_WINE_ENV)
     if code != 0:
