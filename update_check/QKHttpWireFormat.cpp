@@ -38,15 +38,6 @@ namespace QKHttpWireFormat
         return outgoing;
     }
 
-    bool parsePort (const juce::String& text, int& port)
-    {
-        if (text.isEmpty() || text.length() > 5 || ! text.containsOnly ("0123456789"))
-            return false;
-
-        port = text.getIntValue();
-        return port > 0 && port <= 65535;
-    }
-
     juce::StringPairArray parseHeaderLines (const juce::StringArray& lines)
     {
         juce::StringPairArray fields;

@@ -24,7 +24,4 @@ namespace QKHttpWireFormat
         keys compare without case; a name that comes more than once has its values joined by a
         comma. */
     juce::StringPairArray parseHeaderLines (const juce::StringArray& lines);
-
-    /** A port of 1 to 65535 written in digits, as an address or a proxy setting gives it. */
-    bool parsePort (const juce::String& text, int& port);
 }
